@@ -1,0 +1,35 @@
+# Small helpers shared by the areas' CMakeLists.txt files.
+
+# add_unit_tests(NAME name SOURCES a_test.cc ... LIBS lib ...)
+# One GoogleTest executable whose tests ctest discovers by name.
+function(add_unit_tests)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT BUILD_TESTING OR NOT ARG_SOURCES)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${CMAKE_SOURCE_DIR};PROJECT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# glob_sources(VAR dir...): the .cc files of the folders, tests left out.
+function(glob_sources var)
+  set(found "")
+  foreach(dir ${ARGN})
+    file(GLOB cc CONFIGURE_DEPENDS ${dir}/*.cc)
+    list(FILTER cc EXCLUDE REGEX "_test\\.cc$")
+    list(APPEND found ${cc})
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# glob_tests(VAR dir...): the *_test.cc files of the folders.
+function(glob_tests var)
+  set(found "")
+  foreach(dir ${ARGN})
+    file(GLOB cc CONFIGURE_DEPENDS ${dir}/*_test.cc)
+    list(APPEND found ${cc})
+  endforeach()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()

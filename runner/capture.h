@@ -1,0 +1,65 @@
+// Per-test capture of printed output.
+//
+// While a test runs with capture on, everything its thread prints through
+// std::cout, std::cerr and the runner's print helpers goes into the test's own
+// buffer. Threads started with `runner::spawn_thread` inherit the buffer of the
+// thread that started them. Raw printf/write calls on the process's file
+// descriptors are not captured.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+// One test's capture buffer, shared by its thread and the threads it starts.
+class CaptureBuffer {
+ public:
+  void append(std::string_view bytes);
+  std::string take_copy() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string bytes_;
+};
+
+// The calling thread's capture buffer, or null when it is not capturing.
+std::shared_ptr<CaptureBuffer> current_capture();
+// Makes `buffer` (or none) the calling thread's capture destination.
+void set_current_capture(std::shared_ptr<CaptureBuffer> buffer);
+
+// Routes std::cout and std::cerr through the per-thread capture. Installed once
+// by the runner before tests start; output of threads without a buffer goes to
+// the process's standard output and standard error as before.
+void install_stream_capture();
+
+// Writes to the thread's capture buffer if it has one, else to standard output
+// (print) or standard error (eprint).
+void print(std::string_view text);
+void eprint(std::string_view text);
+
+// Writes to the capture buffer when the thread captures; returns false (and
+// writes nothing) otherwise. Used for failure notices.
+bool write_to_capture(std::string_view text);
+
+// A thread started by a test. It inherits the starting thread's capture buffer.
+// A failed check on it writes its notice and ends the thread; join() reports
+// whether that happened.
+class TestThread {
+ public:
+  explicit TestThread(std::function<void()> body);
+  TestThread(TestThread&&) noexcept;
+  TestThread& operator=(TestThread&&) noexcept;
+  ~TestThread();  // joins if still joinable
+  // Waits for the thread; true when it ended through a failed check or an exception.
+  bool join();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace runner

@@ -1,0 +1,140 @@
+// Test descriptors, the test table and the runner's entry point.
+//
+// A test table is a constant list of `TestDescriptor`s in ascending byte order
+// of name. Tables are usually built by registration:
+//
+//   RUNNER_TEST(parses_empty_input) { RUNNER_ASSERT(parse("").empty()); }
+//   RUNNER_TEST_WITH(slow_case, {.ignored = true, .ignore_message = "slow"}) {...}
+//
+// and handed to the runner from `main`:
+//
+//   int main(int argc, char** argv) {
+//     return runner::test_main(argc, argv, runner::registered_tests());
+//   }
+//
+// The runner parses the command line, selects, runs and reports, and returns
+// the process's exit status (0, or 101 when anything failed).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+// What the test function hands back: nothing on success, or a failure message.
+using TestResult = std::optional<std::string>;
+using TestFn = TestResult (*)();
+
+// Benchmarks take a handle; the runner calls `iter` with the code to time.
+class Bencher;
+using BenchFn = void (*)(Bencher&);
+
+enum class TestKind { kUnit, kIntegration, kDocTest, kUnknown };
+
+enum class ShouldFail {
+  kNo,           // a failure is a failure
+  kYes,          // passes only if the test fails
+  kYesWithText,  // passes only if it fails with a text payload holding `expected_text`
+};
+
+// Optional markers of a test, for designated initialisers in RUNNER_TEST_WITH.
+struct TestOptions {
+  bool ignored = false;
+  const char* ignore_message = nullptr;  // null: none
+  ShouldFail should_fail = ShouldFail::kNo;
+  const char* expected_text = nullptr;  // with kYesWithText
+  TestKind kind = TestKind::kUnit;
+};
+
+// One entry of a test table. Constant data, never freed.
+struct TestDescriptor {
+  std::string_view name;
+  bool ignored = false;
+  std::optional<std::string_view> ignore_message;
+  std::string_view source_file;  // relative to the project root, platform separator
+  std::uint32_t start_line = 0;
+  std::uint32_t start_col = 0;
+  std::uint32_t end_line = 0;
+  std::uint32_t end_col = 0;
+  ShouldFail should_fail = ShouldFail::kNo;
+  std::string_view expected_text;  // with ShouldFail::kYesWithText
+  bool compile_fail = false;
+  bool no_run = false;
+  TestKind kind = TestKind::kUnit;
+  TestFn test_fn = nullptr;    // exactly one of test_fn and bench_fn is set
+  BenchFn bench_fn = nullptr;
+
+  bool is_benchmark() const { return bench_fn != nullptr; }
+};
+
+// The registered tests, sorted by name. Two registrations of one name abort the
+// program at start-up with a message naming it.
+std::span<const TestDescriptor> registered_tests();
+
+// The result check of a body that returns a termination code: 0 is success,
+// anything else the failure message "the test returned a termination value
+// with a non-zero status code (N) which indicates a failure".
+TestResult termination_result(std::int32_t code);
+
+// Runs the test executable: command line, selection, dispatch, report.
+// Returns the exit status for `main` to return. Never throws.
+int test_main(int argc, char** argv, std::span<const TestDescriptor> table);
+
+namespace detail {
+// Adds one descriptor; `name_column` is the 1-based column of the name.
+struct Registration {
+  Registration(const char* name, const TestOptions& options, const char* file, unsigned line,
+               unsigned name_column, TestFn fn);
+  Registration(const char* name, const TestOptions& options, const char* file, unsigned line,
+               unsigned name_column, BenchFn fn);
+};
+template <void (*Body)()>
+TestResult run_void_body() {
+  Body();
+  return termination_result(0);
+}
+template <int (*Body)()>
+TestResult run_int_body() {
+  return termination_result(Body());
+}
+}  // namespace detail
+
+}  // namespace runner
+
+#include <source_location>
+
+// The column of the macro's expansion plus the macro's own "NAME(" gives the
+// column where the test's name stands in the source.
+#define RUNNER_DETAIL_REGISTER(name, options, macro_len, fn)                           \
+  static const ::runner::detail::Registration name##_runner_registration(           \
+      #name, options, std::source_location::current().file_name(),                  \
+      std::source_location::current().line(),                                       \
+      std::source_location::current().column() + (macro_len), fn)
+
+// A test whose body returns nothing; a failed check inside it fails the test.
+#define RUNNER_TEST(name) RUNNER_TEST_IMPL(name, ::runner::TestOptions{}, sizeof("RUNNER_TEST"))
+#define RUNNER_TEST_WITH(name, ...) \
+  RUNNER_TEST_IMPL(name, (::runner::TestOptions __VA_ARGS__), sizeof("RUNNER_TEST_WITH"))
+#define RUNNER_TEST_IMPL(name, options, macro_len)                                      \
+  static void name();                                                               \
+  RUNNER_DETAIL_REGISTER(name, options, macro_len, &::runner::detail::run_void_body<&name>); \
+  static void name()
+
+// A test whose body returns a TestResult: a returned message fails the test.
+#define RUNNER_TEST_RESULT(name) \
+  RUNNER_TEST_RESULT_IMPL(name, ::runner::TestOptions{}, sizeof("RUNNER_TEST_RESULT"))
+#define RUNNER_TEST_RESULT_WITH(name, ...) \
+  RUNNER_TEST_RESULT_IMPL(name, (::runner::TestOptions __VA_ARGS__), sizeof("RUNNER_TEST_RESULT_WITH"))
+#define RUNNER_TEST_RESULT_IMPL(name, options, macro_len)          \
+  static ::runner::TestResult name();                          \
+  RUNNER_DETAIL_REGISTER(name, options, macro_len, &name);     \
+  static ::runner::TestResult name()
+
+// A benchmark: the body receives the runner's Bencher.
+#define RUNNER_BENCH(name)                                                              \
+  static void name(::runner::Bencher&);                                             \
+  RUNNER_DETAIL_REGISTER(name, ::runner::TestOptions{}, sizeof("RUNNER_BENCH"), &name); \
+  static void name(::runner::Bencher& bencher [[maybe_unused]])
