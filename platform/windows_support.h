@@ -9,3 +9,40 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// UTF-8 to UTF-16 for the wide Windows calls; ill-formed input becomes U+FFFD.
+inline std::wstring widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+// UTF-16 to UTF-8; `ok` (when given) is cleared for unpaired surrogates.
+inline std::string narrow(std::wstring_view utf16, bool* ok = nullptr) {
+  if (ok) *ok = true;
+  if (utf16.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(),
+                                    static_cast<int>(utf16.size()), nullptr, 0, nullptr, nullptr);
+  if (n == 0) {
+    if (ok) *ok = false;
+    const int m = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                      nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(m), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), m,
+                        nullptr, nullptr);
+    return out;
+  }
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), static_cast<int>(utf16.size()),
+                      out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// The process environment: read, set and remove variables, and a snapshot of
+// the whole environment for building a child's environment.
+//
+// A value that is not valid UTF-8 reads as unset, since every setting of
+// ours is text. None of this is synchronised: callers that change the
+// environment serialise among themselves (the suite does so with its lock).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// The variable's value; none when unset or not valid UTF-8.
+std::optional<std::string> get_env(std::string_view name);
+// Sets or replaces the variable. Fails for a name that is empty or holds "="
+// or NUL, and for a value holding NUL.
+Status set_env(std::string_view name, std::string_view value);
+// Removes the variable; removing an unset variable succeeds.
+Status unset_env(std::string_view name);
+// Every variable of the process as (name, value), in the system's order.
+std::vector<std::pair<std::string, std::string>> env_snapshot();
+
+}  // namespace platform
