@@ -38,7 +38,7 @@ struct FailureSignal {
 
 // Where a check stands in the source.
 struct Location {
-  std::string_view file;
+  std::string_view file;  // as the build recorded it, '/' separated
   unsigned line = 0;
   unsigned column = 0;
   static Location from(const std::source_location& loc);
@@ -55,6 +55,8 @@ void write_failure_notice(const Location& where, std::string_view message);
 // Debug renderings used inside messages.
 std::string debug(std::string_view text);                       // "a\"b\n"
 std::string debug(const std::optional<std::string>& text);      // None / Some("...")
+inline std::string debug(const std::string& text) { return debug(std::string_view(text)); }
+inline std::string debug(const char* text) { return debug(std::string_view(text)); }
 // The quoted form used by expected-failure judging (same escapes).
 inline std::string quoted(std::string_view text) { return debug(text); }
 

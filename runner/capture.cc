@@ -1,0 +1,87 @@
+// Per-test capture: a thread-local destination behind std::cout and std::cerr.
+#include "runner/capture.h"
+
+#include <cstdio>
+#include <iostream>
+#include <streambuf>
+
+namespace runner {
+namespace {
+
+thread_local std::shared_ptr<CaptureBuffer> t_capture;
+
+// Sends each write to the writing thread's capture buffer, or to the C stream
+// underneath when that thread captures nothing. Unbuffered on purpose: a
+// buffer here would be shared by every thread.
+class CaptureStreamBuf : public std::streambuf {
+ public:
+  explicit CaptureStreamBuf(std::FILE* fallback) : fallback_(fallback) {}
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    write({s, static_cast<std::size_t>(n)});
+    return n;
+  }
+  int_type overflow(int_type ch) override {
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    const char c = traits_type::to_char_type(ch);
+    write({&c, 1});
+    return ch;
+  }
+  int sync() override {
+    if (!t_capture) std::fflush(fallback_);
+    return 0;
+  }
+
+ private:
+  void write(std::string_view bytes) {
+    if (t_capture) {
+      t_capture->append(bytes);
+    } else {
+      std::fwrite(bytes.data(), 1, bytes.size(), fallback_);
+    }
+  }
+  std::FILE* fallback_;
+};
+
+void write_or_fallback(std::string_view text, std::FILE* fallback) {
+  if (write_to_capture(text)) return;
+  std::fwrite(text.data(), 1, text.size(), fallback);
+  std::fflush(fallback);
+}
+
+}  // namespace
+
+void CaptureBuffer::append(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bytes_.append(bytes);
+}
+
+std::string CaptureBuffer::take_copy() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+std::shared_ptr<CaptureBuffer> current_capture() { return t_capture; }
+
+void set_current_capture(std::shared_ptr<CaptureBuffer> buffer) { t_capture = std::move(buffer); }
+
+void install_stream_capture() {
+  static CaptureStreamBuf out_buf(stdout);
+  static CaptureStreamBuf err_buf(stderr);
+  std::cout.flush();
+  std::cerr.flush();
+  std::cout.rdbuf(&out_buf);
+  std::cerr.rdbuf(&err_buf);
+}
+
+bool write_to_capture(std::string_view text) {
+  if (!t_capture) return false;
+  t_capture->append(text);
+  return true;
+}
+
+void print(std::string_view text) { write_or_fallback(text, stdout); }
+void eprint(std::string_view text) { write_or_fallback(text, stderr); }
+
+}  // namespace runner
