@@ -31,7 +31,7 @@ std::string debug(std::string_view text) {
     if (cp < 0) {
       out += "\\u{fffd}";
     } else if (needs_unicode_escape(cp)) {
-      char buf[16];
+      char buf[32];
       std::snprintf(buf, sizeof buf, "\\u{%lx}", static_cast<unsigned long>(cp));
       out += buf;
     } else {
