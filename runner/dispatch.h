@@ -1,0 +1,50 @@
+// Running the selected tests: one named worker thread per test, at most the
+// worker count at once, output captured per test, outcomes judged, and every
+// step passed to the report from the calling (coordinating) thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "runner/options.h"
+#include "runner/report/writer.h"
+#include "runner/test.h"
+
+namespace runner {
+
+struct DispatchConfig {
+  std::uint64_t workers = 1;  // at least 1
+  bool capture = true;        // false with --no-capture
+  bool run_tests = true;      // false: every test is reported ignored without running
+  bool run_benchmarks = false;
+  bool fail_fast = false;
+  std::optional<TimeOptions> time;  // execution times measured when present
+  // How long a test runs before test_running_long (multi-threaded runs only).
+  std::chrono::milliseconds long_running_limit = std::chrono::seconds(kTestRunningLongSeconds);
+};
+
+struct DispatchResult {
+  // The first report error; the run stops there.
+  platform::Status io;
+  // Set when the run cannot go on: a worker thread could not be created for a
+  // reason other than "would block". The message is for a failure notice.
+  std::optional<std::string> fatal_message;
+  // True when fail fast stopped the run with tests still running: their
+  // threads are abandoned and the process must end without waiting for them.
+  bool abandoned_tests = false;
+};
+
+// Runs `tests` in order. For each result, `on_result` is called first (the log
+// file line; an error from it stops the run like a report error), then the
+// writer's test_finished with the tally before the result, then the result is
+// folded into `tally`. Does not call begin_run or end_run.
+DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
+                              ReportWriter& writer, RunTally& tally,
+                              const std::function<platform::Status(const CompletedTest&)>& on_result);
+
+}  // namespace runner
