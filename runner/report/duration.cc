@@ -20,8 +20,8 @@ std::string format_seconds(double seconds) {
   // the significant digits and the decimal exponent without guessing which
   // form the general conversion would have picked.
   std::array<char, 64> buf{};
-  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), seconds,
-                                       std::chars_format::scientific);
+  const auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), seconds, std::chars_format::scientific);
   if (ec != std::errc()) return "0";
   const std::string_view text(buf.data(), static_cast<std::size_t>(end - buf.data()));
 

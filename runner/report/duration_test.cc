@@ -30,7 +30,7 @@ const SecondsCase kSecondsCases[] = {
     {1e15, "1000000000000000"},
     {1e21, "1000000000000000000000"},  // to_chars alone would give "1e+21"
     {1.25e22, "12500000000000000000000"},
-    {1e-5, "0.00001"},                  // to_chars alone would give "1e-05"
+    {1e-5, "0.00001"},  // to_chars alone would give "1e-05"
     {1.7976931348623157e308, "17976931348623157" + std::string(292, '0')},
     {5e-324, "0." + std::string(323, '0') + "5"},
     {0.1, "0.1"},
@@ -45,8 +45,13 @@ TEST(FormatSeconds, PrintsShortestPositionalText) {
 }
 
 TEST(FormatSeconds, ReadsBackAsTheSameDouble) {
-  const double values[] = {0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0 * 1e-7, 123.456e10, 4.35,
-                           std::nextafter(1.0, 2.0), std::numeric_limits<double>::min()};
+  const double values[] = {0.1 + 0.2,
+                           1.0 / 3.0,
+                           2.0 / 3.0 * 1e-7,
+                           123.456e10,
+                           4.35,
+                           std::nextafter(1.0, 2.0),
+                           std::numeric_limits<double>::min()};
   for (double v : values) {
     const std::string text = format_seconds(v);
     EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;

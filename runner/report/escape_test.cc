@@ -34,7 +34,10 @@ TEST(XmlAttributeEscape, EscapesMarkupAndKeepsPlainNames) {
       {"<&\"'>", "&lt;&amp;&quot;&apos;&gt;"},
       {"a&amp;b", "a&amp;amp;b"},
       {"tab\tlf\ncr\r", "tab&#x9;lf&#xA;cr&#xD;"},
-      {"bell\x07" "esc\x1b", "bell\xEF\xBF\xBD" "esc\xEF\xBF\xBD"},
+      {"bell\x07"
+       "esc\x1b",
+       "bell\xEF\xBF\xBD"
+       "esc\xEF\xBF\xBD"},
       {std::string("nul\0", 4), "nul\xEF\xBF\xBD"},
       {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
       {"\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // U+FFFE, U+FFFF
@@ -85,8 +88,17 @@ std::optional<std::string> read_back(std::string_view xml) {
 
 TEST(CdataOutput, ReadsBackAsTheOriginalText) {
   const std::string texts[] = {
-      "", "]]>", "]]]>>", "]]>]]>", "<?<?", "<<??", "]]><?", "a\n]]>\n<?b\n", "\n\n\n",
-      "<![CDATA[x]]>", "line one\nline \"two\" & <three>\n",
+      "",
+      "]]>",
+      "]]]>>",
+      "]]>]]>",
+      "<?<?",
+      "<<??",
+      "]]><?",
+      "a\n]]>\n<?b\n",
+      "\n\n\n",
+      "<![CDATA[x]]>",
+      "line one\nline \"two\" & <three>\n",
   };
   for (const auto& text : texts) {
     const std::string xml = cdata_output(text);

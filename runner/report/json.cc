@@ -24,12 +24,16 @@ struct ResultWords {
 
 ResultWords result_words(Outcome::Kind kind) {
   switch (kind) {
-    case Outcome::kOk: return {"test", "ok"};
-    case Outcome::kIgnored: return {"test", "ignored"};
-    case Outcome::kBench: return {"bench", "ok"};
+    case Outcome::kOk:
+      return {"test", "ok"};
+    case Outcome::kIgnored:
+      return {"test", "ignored"};
+    case Outcome::kBench:
+      return {"bench", "ok"};
     case Outcome::kFailed:
     case Outcome::kFailedMsg:
-    case Outcome::kTimeFailed: break;
+    case Outcome::kTimeFailed:
+      break;
   }
   return {"test", "failed"};
 }
@@ -58,17 +62,17 @@ IoStatus JsonWriter::list_entry(const TestDescriptor& desc, std::string_view kin
 }
 
 IoStatus JsonWriter::end_listing(const ListTally& tally) {
-  return write_line("{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": " +
-                    std::to_string(tally.tests) +
-                    ", \"benchmarks\": " + std::to_string(tally.benchmarks) +
-                    ", \"total\": " + std::to_string(tally.tests + tally.benchmarks) +
-                    ", \"ignored\": " + std::to_string(tally.ignored) + " }\n");
+  return write_line(
+      "{ \"type\": \"suite\", \"event\": \"completed\", \"tests\": " + std::to_string(tally.tests) +
+      ", \"benchmarks\": " + std::to_string(tally.benchmarks) +
+      ", \"total\": " + std::to_string(tally.tests + tally.benchmarks) +
+      ", \"ignored\": " + std::to_string(tally.ignored) + " }\n");
 }
 
 IoStatus JsonWriter::begin_run(std::uint64_t test_count,
                                std::optional<std::uint64_t> shuffle_seed) {
-  std::string line =
-      "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": " + std::to_string(test_count);
+  std::string line = "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": " +
+                     std::to_string(test_count);
   if (shuffle_seed) line += ", \"shuffle_seed\": " + std::to_string(*shuffle_seed);
   return write_line(line + " }\n");
 }
@@ -117,9 +121,8 @@ IoStatus JsonWriter::test_finished(const CompletedTest& test, const RunTally& /*
 IoStatus JsonWriter::end_run(const RunTally& tally, bool* success) {
   *success = tally.failed == 0;
   return write_line(std::string("{ \"type\": \"suite\", \"event\": \"") +
-                    (*success ? "ok" : "failed") +
-                    "\", \"passed\": " + std::to_string(tally.passed) +
-                    ", \"failed\": " + std::to_string(tally.failed) +
+                    (*success ? "ok" : "failed") + "\", \"passed\": " +
+                    std::to_string(tally.passed) + ", \"failed\": " + std::to_string(tally.failed) +
                     ", \"ignored\": " + std::to_string(tally.ignored) +
                     ", \"measured\": " + std::to_string(tally.measured) +
                     ", \"filtered_out\": " + std::to_string(tally.filtered_out) +

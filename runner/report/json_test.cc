@@ -1,8 +1,8 @@
 #include "runner/report/json.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "runner/report/json_test_sink.h"
@@ -39,30 +39,82 @@ struct ResultCase {
 };
 
 const ResultCase kResultCases[] = {
-    {"ok", &kPlain, {Outcome::kOk, ""}, std::nullopt, "", false,
+    {"ok",
+     &kPlain,
+     {Outcome::kOk, ""},
+     std::nullopt,
+     "",
+     false,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "ok" })"},
-    {"ok output hidden", &kPlain, {Outcome::kOk, ""}, std::nullopt, "hi\n", false,
+    {"ok output hidden",
+     &kPlain,
+     {Outcome::kOk, ""},
+     std::nullopt,
+     "hi\n",
+     false,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "ok" })"},
-    {"ok output shown", &kPlain, {Outcome::kOk, ""}, std::nullopt, "hi\n", true,
+    {"ok output shown",
+     &kPlain,
+     {Outcome::kOk, ""},
+     std::nullopt,
+     "hi\n",
+     true,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "ok", "stdout": "hi\n" })"},
-    {"ok with time", &kPlain, {Outcome::kOk, ""}, nanoseconds(2'300'000), "", false,
+    {"ok with time",
+     &kPlain,
+     {Outcome::kOk, ""},
+     nanoseconds(2'300'000),
+     "",
+     false,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "ok", "exec_time": 0.0023 })"},
-    {"failed", &kPlain, {Outcome::kFailed, ""}, std::nullopt, "say \"x\"\nend", false,
+    {"failed",
+     &kPlain,
+     {Outcome::kFailed, ""},
+     std::nullopt,
+     "say \"x\"\nend",
+     false,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "failed", "stdout": "say \"x\"\nend" })"},
-    {"failed silent", &kPlain, {Outcome::kFailed, ""}, std::nullopt, "", true,
+    {"failed silent",
+     &kPlain,
+     {Outcome::kFailed, ""},
+     std::nullopt,
+     "",
+     true,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "failed" })"},
-    {"failed with message and all members", &kPlain,
-     {Outcome::kFailedMsg, "panicked after reporting success"}, nanoseconds(1'500'000'000), "out",
+    {"failed with message and all members",
+     &kPlain,
+     {Outcome::kFailedMsg, "panicked after reporting success"},
+     nanoseconds(1'500'000'000),
+     "out",
      false,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "failed", "exec_time": 1.5, "stdout": "out", "message": "panicked after reporting success" })"},
-    {"time limit", &kPlain, {Outcome::kTimeFailed, ""}, nanoseconds(2'000'000'000), "late\n", false,
+    {"time limit",
+     &kPlain,
+     {Outcome::kTimeFailed, ""},
+     nanoseconds(2'000'000'000),
+     "late\n",
+     false,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "failed", "exec_time": 2, "stdout": "late\n", "reason": "time limit exceeded" })"},
-    {"ignored", &kPlain, {Outcome::kIgnored, ""}, std::nullopt, "", false,
+    {"ignored",
+     &kPlain,
+     {Outcome::kIgnored, ""},
+     std::nullopt,
+     "",
+     false,
      R"({ "type": "test", "name": "sentinel_present_no_emit", "event": "ignored" })"},
-    {"ignored with message", &kIgnoredWithMessage, {Outcome::kIgnored, ""}, std::nullopt, "", false,
+    {"ignored with message",
+     &kIgnoredWithMessage,
+     {Outcome::kIgnored, ""},
+     std::nullopt,
+     "",
+     false,
      R"({ "type": "test", "name": "slow_case", "event": "ignored", "message": "needs \"network\"" })"},
-    {"control and ill-formed bytes", &kPlain, {Outcome::kFailed, ""}, std::nullopt,
-     std::string("\x01\x7f\t\xff", 4), false,
+    {"control and ill-formed bytes",
+     &kPlain,
+     {Outcome::kFailed, ""},
+     std::nullopt,
+     std::string("\x01\x7f\t\xff", 4),
+     false,
      "{ \"type\": \"test\", \"name\": \"sentinel_present_no_emit\", \"event\": \"failed\", "
      "\"stdout\": \"\\u0001\\u007f\\t\xEF\xBF\xBD\" }"},
 };
@@ -123,10 +175,11 @@ TEST(JsonWriter, EmptyRunHasNoSeedAndSucceeds) {
   bool success = false;
   ASSERT_TRUE(writer.end_run(tally, &success).ok());
   EXPECT_TRUE(success);
-  EXPECT_EQ(sink.text(),
-            "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0 }\n"
-            "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 0, \"failed\": 0, \"ignored\": 0, "
-            "\"measured\": 0, \"filtered_out\": 7, \"exec_time\": 0 }\n");
+  EXPECT_EQ(
+      sink.text(),
+      "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0 }\n"
+      "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 0, \"failed\": 0, \"ignored\": 0, "
+      "\"measured\": 0, \"filtered_out\": 7, \"exec_time\": 0 }\n");
 }
 
 TEST(JsonWriter, WritesAListing) {

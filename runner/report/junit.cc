@@ -7,10 +7,14 @@ namespace runner {
 
 std::string_view junit_classname(TestKind kind) {
   switch (kind) {
-    case TestKind::kUnit: return "unit";
-    case TestKind::kIntegration: return "integration";
-    case TestKind::kDocTest: return "doctest";
-    case TestKind::kUnknown: break;
+    case TestKind::kUnit:
+      return "unit";
+    case TestKind::kIntegration:
+      return "integration";
+    case TestKind::kDocTest:
+      return "doctest";
+    case TestKind::kUnknown:
+      break;
   }
   return "unknown";
 }
@@ -21,9 +25,8 @@ IoStatus JunitWriter::begin_run(std::uint64_t /*test_count*/,
 }
 
 IoStatus JunitWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
-  entries_.push_back(
-      {test.desc, test.outcome, test.exec_time.value_or(std::chrono::nanoseconds{0}),
-       test.stdout_bytes});
+  entries_.push_back({test.desc, test.outcome, test.exec_time.value_or(std::chrono::nanoseconds{0}),
+                      test.stdout_bytes});
   return {};
 }
 
