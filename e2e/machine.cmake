@@ -7,6 +7,13 @@ if(NOT TARGET report_sample)
                    ${CMAKE_BINARY_DIR}/fixtures/report_sample)
 endif()
 
+# The checks compare exact bytes and pipe through host tools; the writers'
+# bytes on Windows are covered by the unit tests run under Wine, and the
+# sample's own text-mode standard output there would only add CRs.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
 # name, format, case, extra arguments
 set(machine_cases
   "json_empty|json|empty|"
