@@ -1,0 +1,14 @@
+#include "runner/report/stdout_sink.h"
+
+#include "platform/stdio.h"
+
+namespace runner {
+
+platform::Status StdoutSink::write(std::string_view bytes) {
+  if (auto s = platform::flush_stdout(); !s) return s;
+  return platform::write_stdout(bytes);
+}
+
+platform::Status StdoutSink::flush() { return platform::flush_stdout(); }
+
+}  // namespace runner
