@@ -50,9 +50,7 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, CreatesTruncatesAndWritesEverything) {
   const auto path = dir_ / "log.txt";
-  {
-    std::ofstream(path) << "old content that must disappear";
-  }
+  { std::ofstream(path) << "old content that must disappear"; }
   auto file = OutputFile::create(path.string());
   ASSERT_TRUE(file.ok()) << file.error().render();
   EXPECT_EQ(read_file(path), "");  // emptied on opening, before any write

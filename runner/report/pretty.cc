@@ -60,8 +60,8 @@ IoStatus PrettyWriter::end_run(const RunTally& tally, bool* success) {
       if (auto s = write_results_section(sink_, tally.failures, "failures"); !s) return s;
     }
     if (!tally.time_failures.empty()) {
-      if (auto s = write_results_section(sink_, tally.time_failures,
-                                         "failures (time limit exceeded)");
+      if (auto s =
+              write_results_section(sink_, tally.time_failures, "failures (time limit exceeded)");
           !s) {
         return s;
       }

@@ -90,11 +90,10 @@ IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on, bool* s
       !s) {
     return s;
   }
-  const std::string counts = ". " + std::to_string(tally.passed) + " passed; " +
-                             std::to_string(tally.failed) + " failed; " +
-                             std::to_string(tally.ignored) + " ignored; " +
-                             std::to_string(tally.measured) + " measured; " +
-                             std::to_string(tally.filtered_out) + " filtered out";
+  const std::string counts =
+      ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
+      " failed; " + std::to_string(tally.ignored) + " ignored; " + std::to_string(tally.measured) +
+      " measured; " + std::to_string(tally.filtered_out) + " filtered out";
   if (auto s = write_plain(sink, counts); !s) return s;
   if (auto s = write_plain(sink, "; finished in " + seconds_2(tally.elapsed) + "s"); !s) return s;
   if (auto s = write_plain(sink, "\n\n"); !s) return s;

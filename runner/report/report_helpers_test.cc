@@ -25,10 +25,10 @@ TEST(ReportHelpers, SecondsHaveFixedDecimalsAndRoundHalfUp) {
       {milliseconds(42), "0.042", "0.04"},
       {milliseconds(370), "0.370", "0.37"},
       {nanoseconds(499'999), "0.000", "0.00"},
-      {nanoseconds(500'000), "0.001", "0.00"},        // halfway to the next millisecond
+      {nanoseconds(500'000), "0.001", "0.00"},  // halfway to the next millisecond
       {nanoseconds(4'999'999), "0.005", "0.00"},
-      {nanoseconds(5'000'000), "0.005", "0.01"},      // halfway to the next hundredth
-      {nanoseconds(999'500'000), "1.000", "1.00"},    // carries into the whole seconds
+      {nanoseconds(5'000'000), "0.005", "0.01"},    // halfway to the next hundredth
+      {nanoseconds(999'500'000), "1.000", "1.00"},  // carries into the whole seconds
       {milliseconds(125'999), "125.999", "126.00"},
       {nanoseconds(-5), "0.000", "0.00"},
   };
@@ -66,27 +66,28 @@ TEST(ResultsSection, EmptyOutputGivesNoBlock) {
 TEST(ResultsSection, BlocksKeepArrivalOrderNamesSortByBytes) {
   // Arrival order: zeta, \xC3\xA9clair (a byte above ASCII), alpha, beta.
   const TestDescriptor zeta = make_desc("zeta");
-  const TestDescriptor eclair = make_desc("\xC3\xA9" "clair");
+  const TestDescriptor eclair = make_desc(
+      "\xC3\xA9"
+      "clair");
   const TestDescriptor alpha = make_desc("alpha");
   const TestDescriptor beta = make_desc("beta");
   MemorySink sink;
-  ASSERT_TRUE(write_results_section(sink,
-                                    {{&zeta, "z out\n"},
-                                     {&eclair, "bad \xFF byte"},
-                                     {&alpha, ""},
-                                     {&beta, "b out\n"}},
-                                    "failures"));
+  ASSERT_TRUE(write_results_section(
+      sink, {{&zeta, "z out\n"}, {&eclair, "bad \xFF byte"}, {&alpha, ""}, {&beta, "b out\n"}},
+      "failures"));
   EXPECT_EQ(sink.text(),
             "\nfailures:\n"
             "\n"
             "---- zeta stdout ----\nz out\n\n"
-            "---- \xC3\xA9" "clair stdout ----\nbad \xEF\xBF\xBD byte\n"
+            "---- \xC3\xA9"
+            "clair stdout ----\nbad \xEF\xBF\xBD byte\n"
             "---- beta stdout ----\nb out\n\n"
             "\nfailures:\n"
             "    alpha\n"
             "    beta\n"
             "    zeta\n"
-            "    \xC3\xA9" "clair\n");
+            "    \xC3\xA9"
+            "clair\n");
   EXPECT_FALSE(sink.unflushed());
 }
 
