@@ -24,12 +24,15 @@ void ignore_sigpipe();
 // Writes all of `bytes` to the standard output / standard error handle,
 // retrying interrupted and partial writes. Returns the first OS error (for a
 // closed pipe, the BrokenPipe error). Nothing is buffered on our side.
+// `write_stdout` first pushes out what the C runtime still buffers for
+// standard output (`flush_stdout`), so that text a test printed earlier with
+// capture off stands before ours.
 Status write_stdout(std::string_view bytes);
 Status write_stderr(std::string_view bytes);
 
 // Pushes out what the C runtime still buffers for standard output (text that
-// was printed with printf or, without capture, with std::cout), so that it
-// stands before whatever is written next with `write_stdout`.
+// was printed with printf or, without capture, with std::cout). Errors: the
+// OS error of that write.
 Status flush_stdout();
 
 // A file opened for writing, created or emptied on opening, closed by its

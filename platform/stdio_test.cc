@@ -83,17 +83,20 @@ TEST_F(OutputFileTest, MoveHandsOverTheHandle) {
 
 TEST(StdioTest, WriteStdoutReachesTheHandleInOrderWithRuntimeOutput) {
   std::string seen;
-  Status first, second;
+  Status first, second, third;
   {
     StdoutToPipe pipe;
     std::fputs("printed first;", stdout);  // held in the C runtime's buffer
-    first = flush_stdout();
-    second = write_stdout("then ours");
+    first = write_stdout("then ours;");
+    std::fputs("printed again", stdout);
+    second = flush_stdout();
+    third = write_stdout("");
     seen = pipe.read_all();
   }
   ASSERT_TRUE(first.ok()) << first.error().render();
   ASSERT_TRUE(second.ok()) << second.error().render();
-  EXPECT_EQ(seen, "printed first;then ours");
+  ASSERT_TRUE(third.ok()) << third.error().render();
+  EXPECT_EQ(seen, "printed first;then ours;printed again");
 }
 
 TEST(StdioTest, ReaderlessPipeGivesBrokenPipeNotDeath) {

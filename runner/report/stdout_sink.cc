@@ -4,10 +4,7 @@
 
 namespace runner {
 
-platform::Status StdoutSink::write(std::string_view bytes) {
-  if (auto s = platform::flush_stdout(); !s) return s;
-  return platform::write_stdout(bytes);
-}
+platform::Status StdoutSink::write(std::string_view bytes) { return platform::write_stdout(bytes); }
 
 platform::Status StdoutSink::flush() { return platform::flush_stdout(); }
 
