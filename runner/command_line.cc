@@ -38,7 +38,8 @@ std::optional<std::string> check_unstable_switch(const SplitArguments& split, co
   }
   const std::string& value = split.value(Id::kUnstable);
   if (value != "unstable") {
-    return "the value `" + value + "` of `-X` is not recognized; the one accepted value is unstable";
+    return "the value `" + value +
+           "` of `-X` is not recognized; the one accepted value is unstable";
   }
   enabled = true;
   return std::nullopt;
@@ -83,8 +84,8 @@ CommandLineOutcome process(const SplitArguments& split, bool unstable, const Env
     if (!unstable) return error(only_with_unstable("shuffle-seed\" option"));
     const ParsedNumber seed = parse_u64(split.value(Id::kShuffleSeed));
     if (!seed.value) {
-      return error("argument for --shuffle-seed must be a number (error: " +
-                   std::string(seed.reason) + ")");
+      return error(
+          "argument for --shuffle-seed must be a number (error: " + std::string(seed.reason) + ")");
     }
     options.shuffle_seed = seed.value;
   } else if (unstable) {

@@ -40,7 +40,9 @@ constexpr std::string_view kClosing =
     "                         skipped in normal runs and run with --ignored or\n"
     "                         --include-ignored.\n";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 std::vector<std::string_view> split_words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -56,8 +58,7 @@ std::vector<std::string_view> split_words(std::string_view line) {
 
 }  // namespace
 
-std::string fill_description(std::string_view description, std::size_t width,
-                             std::size_t indent) {
+std::string fill_description(std::string_view description, std::size_t width, std::size_t indent) {
   std::vector<std::string> lines;
   std::size_t pos = 0;
   while (pos <= description.size()) {

@@ -59,8 +59,7 @@ platform::Result<TimeThreshold> parse_threshold(std::string_view setting_name,
   const std::size_t comma = value.find(',');
   if (comma == std::string_view::npos) {
     return failure("Duration variable " + std::string(setting_name) +
-                   " expected to have 2 numbers separated by comma, but got " +
-                   std::string(value));
+                   " expected to have 2 numbers separated by comma, but got " + std::string(value));
   }
   const std::string_view parts[2] = {value.substr(0, comma), value.substr(comma + 1)};
   std::uint64_t millis[2] = {0, 0};
