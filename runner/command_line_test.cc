@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -427,6 +428,64 @@ TEST(CommandLine, TimeOptions) {
   o = run({"-Xunstable", "--report-time", "--ensure-time"}, kUnstable);
   ASSERT_TRUE(o.time);
   EXPECT_TRUE(o.time->error_on_excess);
+}
+
+TEST(CommandLine, EveryShortCombinationGivesAnOutcome) {
+  // Every sequence of up to three of these tokens must give a well-formed
+  // outcome: no crash, no empty error, help only when asked for.
+  const std::vector<std::string> tokens = {"",
+                                           "-",
+                                           "--",
+                                           "--=",
+                                           "-X",
+                                           "unstable",
+                                           "-qX",
+                                           "--logfile",
+                                           "--skip",
+                                           "--skip=",
+                                           "--help",
+                                           "-h",
+                                           "-q",
+                                           "--quiet",
+                                           "--exact=1",
+                                           "--format",
+                                           "json",
+                                           "--color=",
+                                           "--test-threads",
+                                           "0",
+                                           "--shuffle",
+                                           "--shuffle-seed",
+                                           "\xFF",
+                                           "-\xC3\xA9",
+                                           "--nocapture",
+                                           "--no-capture",
+                                           "--ignored",
+                                           "--include-ignored",
+                                           "--report-time"};
+  const Env env = with_unstable({{"TEST_RUNNER_TIME_UNIT", "x"}});
+  std::vector<std::vector<std::string>> sequences = {{}};
+  for (int length = 0; length < 3; ++length) {
+    std::vector<std::vector<std::string>> longer;
+    for (const auto& sequence : sequences) {
+      if (static_cast<int>(sequence.size()) != length) continue;
+      for (const std::string& token : tokens) {
+        longer.push_back(sequence);
+        longer.back().push_back(token);
+      }
+    }
+    sequences.insert(sequences.end(), longer.begin(), longer.end());
+  }
+  for (const auto& sequence : sequences) {
+    const CommandLineOutcome outcome = parse(sequence, env);
+    const bool asked_for_help =
+        std::find(sequence.begin(), sequence.end(), "-h") != sequence.end() ||
+        std::find(sequence.begin(), sequence.end(), "--help") != sequence.end();
+    if (outcome.kind == CommandLineOutcome::kHelp) {
+      EXPECT_TRUE(asked_for_help) << describe(sequence);
+    } else if (outcome.kind != CommandLineOutcome::kRun) {
+      EXPECT_FALSE(outcome.text.empty()) << describe(sequence);
+    }
+  }
 }
 
 }  // namespace
