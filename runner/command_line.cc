@@ -1,5 +1,6 @@
 #include "runner/command_line.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/utf8.h"
@@ -11,6 +12,8 @@ namespace runner {
 namespace {
 
 using Id = OptionId;
+// A step either passes (none) or ends processing with this outcome.
+using Stop = std::optional<CommandLineOutcome>;
 
 CommandLineOutcome error(std::string message) {
   return {CommandLineOutcome::kError, std::move(message), {}, false};
@@ -20,47 +23,50 @@ CommandLineOutcome env_failure(const platform::Error& failure) {
   return {CommandLineOutcome::kEnvFailure, failure.message(), {}, false};
 }
 
-// The remainder shared by every message about an unstable-only option.
-std::string only_with_unstable(std::string_view what) {
-  return "The \"" + std::string(what) +
-         " is only accepted when unstable options are enabled with `-X unstable`";
+// An unstable-only flag, option or format used without `-X unstable`.
+CommandLineOutcome gated(std::string_view name, std::string_view what) {
+  return error("The \"" + std::string(name) + "\" " + std::string(what) +
+               " is only accepted when unstable options are enabled with `-X unstable`");
 }
 
-// Whether `-X unstable` enables unstable options, or the error that -X gives.
-std::optional<std::string> check_unstable_switch(const SplitArguments& split, const EnvLookup& env,
-                                                 bool& enabled) {
-  enabled = false;
+// Any value but "0" (the empty one included) switches a boolean setting on.
+bool setting_on(const EnvLookup& env, std::string_view name) {
+  const auto value = env(name);
+  return value.has_value() && *value != "0";
+}
+
+// -X: accepted only when TEST_RUNNER_UNSTABLE is present, and only with the
+// value `unstable`. Sets `unstable` when it enables unstable options.
+Stop unstable_switch(const SplitArguments& split, const EnvLookup& env, bool& unstable) {
+  unstable = false;
   if (!split.has(Id::kUnstable)) return std::nullopt;
   if (!env("TEST_RUNNER_UNSTABLE")) {
-    return std::string(
+    return error(
         "the option `-X` is only accepted when unstable features are available "
         "(TEST_RUNNER_UNSTABLE is set)");
   }
   const std::string& value = split.value(Id::kUnstable);
   if (value != "unstable") {
-    return "the value `" + value +
-           "` of `-X` is not recognized; the one accepted value is unstable";
+    return error("the value `" + value +
+                 "` of `-X` is not recognized; the one accepted value is unstable");
   }
-  enabled = true;
+  unstable = true;
   return std::nullopt;
 }
 
-// Everything after help and -X; `unstable` says whether -X unstable was accepted.
-CommandLineOutcome process(const SplitArguments& split, bool unstable, const EnvLookup& env) {
-  RunOptions options;
-
+// The unstable-only flags, checked in a fixed order, then the time thresholds.
+Stop gated_flags_and_time(const SplitArguments& split, bool unstable, const EnvLookup& env,
+                          RunOptions& options) {
   const struct {
     Id id;
     std::string_view name;
-  } gated_flags[] = {{Id::kForceRunInProcess, "force-run-in-process"},
-                     {Id::kExcludeShouldPanic, "exclude-should-panic"},
-                     {Id::kFailFast, "fail-fast"},
-                     {Id::kReportTime, "report-time"},
-                     {Id::kEnsureTime, "ensure-time"}};
-  for (const auto& flag : gated_flags) {
-    if (split.has(flag.id) && !unstable) {
-      return error(only_with_unstable(std::string(flag.name) + "\" flag"));
-    }
+  } flags[] = {{Id::kForceRunInProcess, "force-run-in-process"},
+               {Id::kExcludeShouldPanic, "exclude-should-panic"},
+               {Id::kFailFast, "fail-fast"},
+               {Id::kReportTime, "report-time"},
+               {Id::kEnsureTime, "ensure-time"}};
+  for (const auto& flag : flags) {
+    if (split.has(flag.id) && !unstable) return gated(flag.name, "flag");
   }
   options.force_run_in_process = split.has(Id::kForceRunInProcess);
   options.exclude_should_fail = split.has(Id::kExcludeShouldPanic);
@@ -71,17 +77,21 @@ CommandLineOutcome process(const SplitArguments& split, bool unstable, const Env
     if (!time) return env_failure(time.error());
     options.time = *time;
   }
+  return std::nullopt;
+}
 
+// --shuffle and --shuffle-seed, or their settings when unstable options are on.
+Stop shuffle(const SplitArguments& split, bool unstable, const EnvLookup& env,
+             RunOptions& options) {
   if (split.has(Id::kShuffle)) {
-    if (!unstable) return error(only_with_unstable("shuffle\" flag"));
+    if (!unstable) return gated("shuffle", "flag");
     options.shuffle = true;
   } else if (unstable) {
-    const auto setting = env("TEST_RUNNER_SHUFFLE");
-    options.shuffle = setting.has_value() && *setting != "0";
+    options.shuffle = setting_on(env, "TEST_RUNNER_SHUFFLE");
   }
 
   if (split.has(Id::kShuffleSeed)) {
-    if (!unstable) return error(only_with_unstable("shuffle-seed\" option"));
+    if (!unstable) return gated("shuffle-seed", "option");
     const ParsedNumber seed = parse_u64(split.value(Id::kShuffleSeed));
     if (!seed.value) {
       return error(
@@ -93,28 +103,11 @@ CommandLineOutcome process(const SplitArguments& split, bool unstable, const Env
     if (!seed) return env_failure(seed.error());
     options.shuffle_seed = *seed;
   }
+  return std::nullopt;
+}
 
-  if (split.has(Id::kIncludeIgnored) && split.has(Id::kIgnored)) {
-    return error("the options --include-ignored and --ignored are mutually exclusive");
-  }
-  if (split.has(Id::kIncludeIgnored)) options.ignored = IgnoredMode::kIncludeIgnored;
-  if (split.has(Id::kIgnored)) options.ignored = IgnoredMode::kOnlyIgnored;
-
-  options.filters = split.free;
-  options.skip = split.values(Id::kSkip);
-  options.exact = split.has(Id::kExact);
-  options.list = split.has(Id::kList);
-  options.run_benchmarks = split.has(Id::kBench);
-  options.run_tests = !split.has(Id::kBench) || split.has(Id::kTest);
-  options.show_output = split.has(Id::kShowOutput);
-
-  if (split.has(Id::kNoCapture) || split.has(Id::kNoCaptureAlias)) {
-    options.no_capture = true;
-  } else {
-    const auto setting = env("TEST_RUNNER_NOCAPTURE");
-    options.no_capture = setting.has_value() && *setting != "0";
-  }
-
+// The options whose values are words or numbers: --test-threads, --color, --format.
+Stop valued_options(const SplitArguments& split, bool unstable, RunOptions& options) {
   if (split.has(Id::kTestThreads)) {
     const ParsedNumber threads = parse_u64(split.value(Id::kTestThreads));
     if (!threads.value) {
@@ -138,6 +131,7 @@ CommandLineOutcome process(const SplitArguments& split, bool unstable, const Env
     }
   }
 
+  options.format = split.has(Id::kQuiet) ? Format::kTerse : Format::kPretty;
   if (split.has(Id::kFormat)) {
     const std::string& value = split.value(Id::kFormat);
     if (value == "pretty") {
@@ -145,15 +139,39 @@ CommandLineOutcome process(const SplitArguments& split, bool unstable, const Env
     } else if (value == "terse") {
       options.format = Format::kTerse;
     } else if (value == "json" || value == "junit") {
-      if (!unstable) return error(only_with_unstable(value + "\" format"));
+      if (!unstable) return gated(value, "format");
       options.format = value == "json" ? Format::kJson : Format::kJunit;
     } else {
       return error("argument for --format must be pretty, terse, json or junit (was " + value +
                    ")");
     }
-  } else {
-    options.format = split.has(Id::kQuiet) ? Format::kTerse : Format::kPretty;
   }
+  return std::nullopt;
+}
+
+// Everything after help and -X.
+CommandLineOutcome process(const SplitArguments& split, bool unstable, const EnvLookup& env) {
+  RunOptions options;
+  if (Stop stop = gated_flags_and_time(split, unstable, env, options)) return *stop;
+  if (Stop stop = shuffle(split, unstable, env, options)) return *stop;
+
+  if (split.has(Id::kIncludeIgnored) && split.has(Id::kIgnored)) {
+    return error("the options --include-ignored and --ignored are mutually exclusive");
+  }
+  if (split.has(Id::kIncludeIgnored)) options.ignored = IgnoredMode::kIncludeIgnored;
+  if (split.has(Id::kIgnored)) options.ignored = IgnoredMode::kOnlyIgnored;
+
+  options.filters = split.free;
+  options.skip = split.values(Id::kSkip);
+  options.exact = split.has(Id::kExact);
+  options.list = split.has(Id::kList);
+  options.run_benchmarks = split.has(Id::kBench);
+  options.run_tests = !split.has(Id::kBench) || split.has(Id::kTest);
+  options.show_output = split.has(Id::kShowOutput);
+  options.no_capture = split.has(Id::kNoCapture) || split.has(Id::kNoCaptureAlias) ||
+                       setting_on(env, "TEST_RUNNER_NOCAPTURE");
+
+  if (Stop stop = valued_options(split, unstable, options)) return *stop;
 
   CommandLineOutcome outcome{CommandLineOutcome::kRun, "", {}, false};
   if (split.has(Id::kLogfile)) {
@@ -178,7 +196,7 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& args, cons
   }
 
   bool unstable = false;
-  if (auto message = check_unstable_switch(*split, env, unstable)) return error(*message);
+  if (Stop stop = unstable_switch(*split, env, unstable)) return *stop;
   return process(*split, unstable, env);
 }
 
