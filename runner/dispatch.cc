@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "runner/capture.h"
 #include "runner/channel.h"
 #include "runner/execute.h"
 
@@ -172,6 +173,8 @@ class Dispatcher {
 DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
                               ReportWriter& writer, RunTally& tally,
                               const std::function<platform::Status(const CompletedTest&)>& on_result) {
+  // std::cout and std::cerr must go through the per-thread capture.
+  if (config.capture) install_stream_capture();
   return Dispatcher(tests, config, writer, tally, on_result).run();
 }
 
