@@ -42,7 +42,9 @@ std::vector<std::string> stack_frames(bool full, const BacktraceTrim& trim) {
   std::vector<FrameInfo> frames = collect_frames();
   // The frames of this file and of collect_frames are never of interest.
   std::size_t begin = 0;
-  while (begin < frames.size() && frames[begin].function.rfind("platform::", 0) == 0) ++begin;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].function.rfind("platform::stack_frames", 0) == 0) begin = i + 1;
+  }
   std::size_t end = frames.size();
   if (!full) {
     for (std::size_t i = begin; i < frames.size(); ++i) {
