@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs all of the project's own tests: the optimised build, the
+# sanitizer builds, the Windows cross build under Wine, and a short fuzzing run.
+# Set TEST_STAGES to a subset of "default asan tsan windows fuzz" to run fewer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+stages=${TEST_STAGES:-default asan tsan windows fuzz}
+jobs=$(nproc)
+
+run_preset() {
+  local preset=$1; shift
+  echo "=== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" "$@"
+}
+
+for stage in $stages; do
+  case $stage in
+    default) run_preset default ;;
+    asan) ASAN_OPTIONS=detect_leaks=1 run_preset asan ;;
+    # ThreadSanitizer is for the dispatcher and the hook runner's threads.
+    tsan) TSAN_OPTIONS=halt_on_error=1 run_preset tsan -R 'Dispatch|Capture|Failure|Hook|e2e\.demo' ;;
+    windows) bash scripts/test-windows.sh ;;
+    fuzz) [ -x fuzz/run.sh ] && bash fuzz/run.sh 10 ;;
+    *) echo "unknown stage $stage" >&2; exit 2 ;;
+  esac
+done
