@@ -41,6 +41,7 @@ struct FormatSpec {
   bool alternate = false;  // '#'
   bool space = false;      // ' '
   bool left = false;       // ':-'
+  bool zero = false;       // a width written with a leading 0
   int width = 0;
   int precision = -1;
 };
@@ -113,6 +114,7 @@ class Machine {
       } else if (c == '-' && allow_minus) {
         spec.left = true;
       } else if (c >= '0' && c <= '9') {
+        if (c == '0' && value == 0 && !dot) spec.zero = true;
         if (value <= kMaxWidth) value = value * 10 + (c - '0');
         if (value > kMaxWidth) err = true;
       } else {
@@ -131,6 +133,7 @@ class Machine {
   void put_number(char conv, int n, const FormatSpec& spec) {
     std::string fmt = "%";
     if (spec.left) fmt += '-';
+    if (spec.zero) fmt += '0';
     if (spec.alternate && conv != 'd') fmt += '#';
     if (spec.space && conv == 'd') fmt += ' ';
     if (spec.width > 0) fmt += std::to_string(spec.width);
