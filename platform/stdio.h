@@ -21,6 +21,13 @@ namespace platform {
 // before any thread starts. Does nothing where there is no such signal.
 void ignore_sigpipe();
 
+// Puts the C runtime's standard output and standard error in binary mode, so
+// that text printed through C stdio or std::cout reaches the handle byte for
+// byte, as written: no "\n" becomes "\r\n". Called once by the runner at
+// start-up, before any thread starts. Does nothing where streams have no
+// text mode.
+void use_binary_std_streams();
+
 // Writes all of `bytes` to the standard output / standard error handle,
 // retrying interrupted and partial writes. Returns the first OS error (for a
 // closed pipe, the BrokenPipe error). Nothing is buffered on our side.

@@ -99,6 +99,18 @@ TEST(StdioTest, WriteStdoutReachesTheHandleInOrderWithRuntimeOutput) {
   EXPECT_EQ(seen, "printed first;then ours;printed again");
 }
 
+TEST(StdioTest, RuntimeOutputKeepsItsLineBreaksInBinaryMode) {
+  std::string seen;
+  {
+    StdoutToPipe pipe;
+    use_binary_std_streams();
+    std::fputs("one\ntwo\r\n", stdout);
+    ASSERT_TRUE(write_stdout("three\n").ok());
+    seen = pipe.read_all();
+  }
+  EXPECT_EQ(seen, "one\ntwo\r\nthree\n");
+}
+
 TEST(StdioTest, ReaderlessPipeGivesBrokenPipeNotDeath) {
   ignore_sigpipe();
   Status status;
