@@ -1,15 +1,20 @@
 # Small helpers shared by the areas' CMakeLists.txt files.
 
-# add_unit_tests(NAME name SOURCES a_test.cc ... LIBS lib ...)
-# One GoogleTest executable whose tests ctest discovers by name.
+# add_unit_tests(NAME name SOURCES a_test.cc ... LIBS lib ... [TEST_FILTER f])
+# One GoogleTest executable whose tests ctest discovers by name. TEST_FILTER
+# (a --gtest_filter expression) limits which tests are registered.
 function(add_unit_tests)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;TEST_FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT BUILD_TESTING OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST
+  set(filter "")
+  if(ARG_TEST_FILTER)
+    set(filter TEST_FILTER "${ARG_TEST_FILTER}")
+  endif()
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST ${filter}
     PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${CMAKE_SOURCE_DIR};PROJECT_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 

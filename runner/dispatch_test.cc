@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/path.h"
 #include "platform/thread.h"
 #include "runner/bench.h"
 #include "runner/capture.h"
@@ -150,7 +151,9 @@ TEST_F(DispatchTest, OutcomesOfTheWaysATestEnds) {
     const auto* runtime = writer.result_of("runtime_error");
     EXPECT_EQ(runtime->outcome.kind, Outcome::kFailed);
     EXPECT_THAT(runtime->output, HasSubstr("' (")) << "a notice names the thread";
-    EXPECT_THAT(runtime->output, HasSubstr("panicked at runner/dispatch_test.cc:7:3:\n"));
+    EXPECT_THAT(runtime->output,
+                HasSubstr("panicked at " + platform::to_native_separators("runner/dispatch_test.cc") +
+                          ":7:3:\n"));
     EXPECT_THAT(runtime->output, HasSubstr("`std::runtime_error`: disk on fire\n"));
     EXPECT_THAT(writer.result_of("int")->output, HasSubstr("`int`\n"));
     const auto* late = writer.result_of("late");
@@ -255,7 +258,7 @@ TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
 TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
   config.workers = 2;
   config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
-    return platform::Error::os(EAGAIN);
+    return platform::Error::custom("WouldBlock", "operation would block");
   };
   run({make("here", records_thread)});
   EXPECT_EQ(g_thread_id, platform::current_thread_id());

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/path.h"
 #include "platform/thread.h"
 #include "runner/capture.h"
 #include "runner/failure.h"
@@ -37,7 +38,8 @@ TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
     fail_at(Location{"tests/x.cc", 3, 9}, "line one\nline two");
   });
   EXPECT_THAT(named, StartsWith("\nthread 'my_test' ("));
-  EXPECT_THAT(named, HasSubstr(") panicked at tests/x.cc:3:9:\nline one\nline two\n"));
+  EXPECT_THAT(named, HasSubstr(") panicked at " + platform::to_native_separators("tests/x.cc") +
+                               ":3:9:\nline one\nline two\n"));
   const std::string unnamed = captured_on_thread(std::nullopt, [] { RUNNER_FAIL("x"); });
   EXPECT_THAT(unnamed, StartsWith("\nthread '<unnamed>' ("));
 }
@@ -63,6 +65,7 @@ TEST(FailureNoticeTest, EscapedExceptionsAreNamedByTypeAndText) {
 }
 
 TEST(TestThreadTest, InheritsTheCaptureAndReportsFailures) {
+  install_stream_capture();  // std::cout follows the capture
   const std::string out = captured_on_thread("parent", [] {
     TestThread prints([] { std::cout << "child says hi\n"; });
     EXPECT_FALSE(prints.join());
@@ -95,9 +98,14 @@ void die_on_test_thread() {
 
 TEST(FailureHookDeathTest, TerminateWritesTheNoticeAfterTheCapturedOutput) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // A matcher rather than a regular expression: GoogleTest's own simple
+  // expressions on Windows have no groups.
   EXPECT_DEATH(die_on_test_thread(),
-               "thread 'dying_test' \\([0-9]+\\) panicked at tests/dying.cc:4:2:\n"
-               "terminate called after an exception of type `std::runtime_error`: kaboom\n");
+               ::testing::AllOf(HasSubstr("thread 'dying_test' ("),
+                                HasSubstr(") panicked at " +
+                                          platform::to_native_separators("tests/dying.cc") +
+                                          ":4:2:\nterminate called after an exception of type "
+                                          "`std::runtime_error`: kaboom\n")));
 }
 
 }  // namespace

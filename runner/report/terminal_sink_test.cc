@@ -165,10 +165,13 @@ TEST_F(ReportSink, MinttyBuiltInOnlyWithTermAndWithoutEntry) {
   with_term["TERM"] = "xbroken";
   EXPECT_EQ(coloured_ok(with_term), "\x1b[32mok\x1b[0m|");
 
+  // Without an entry, Windows falls back to its console colours, which leave
+  // no bytes in the output (only flushes around the colour changes).
+  const std::string no_entry = platform::open_stdout_console() ? "|ok||" : "ok|";
   auto other_console = with_term;
   other_console["MSYSCON"] = "sh.exe";
-  EXPECT_EQ(coloured_ok(other_console), "ok|");
-  EXPECT_EQ(coloured_ok(base), "ok|");  // TERM unset
+  EXPECT_EQ(coloured_ok(other_console), no_entry);
+  EXPECT_EQ(coloured_ok(base), no_entry);  // TERM unset
 }
 
 TEST_F(ReportSink, PlainSinkItselfWhenNothingIsUsable) {
