@@ -251,40 +251,6 @@ class Machine {
         push_number(number);
         break;  // `i` is on the closing brace
       }
-      case '+':
-        push_number(wrap_add(pop_number(), pop_number()));
-        break;
-      case '*':
-        push_number(wrap_mul(pop_number(), pop_number()));
-        break;
-      case '&':
-        push_number(pop_number() & pop_number());
-        break;
-      case '|':
-        push_number(pop_number() | pop_number());
-        break;
-      case '^':
-        push_number(pop_number() ^ pop_number());
-        break;
-      case '!':
-        push_number(!pop_number());
-        break;
-      case '~':
-        push_number(~pop_number());
-        break;
-      case '-':
-      case '/':
-      case 'm':
-      case 'A':
-      case 'O':
-      case '=':
-      case '<':
-      case '>': {
-        const int y = pop_number();
-        const int x = pop_number();
-        push_number(binary(code, x, y));
-        break;
-      }
       case 'i':
         if (!incremented_) {
           incremented_ = true;
@@ -299,9 +265,52 @@ class Machine {
         i = skip_branch(i + 1, false);
         break;
       default:
-        break;  // '?', ';' and unknown codes do nothing
+        arithmetic(code);  // also ignores '?', ';' and unknown codes
+        break;
     }
     return i;
+  }
+
+  // The operators that only work on the stack; anything else does nothing.
+  void arithmetic(char code) {
+    switch (code) {
+      case '+':
+        push_number(wrap_add(pop_number(), pop_number()));
+        return;
+      case '*':
+        push_number(wrap_mul(pop_number(), pop_number()));
+        return;
+      case '&':
+        push_number(pop_number() & pop_number());
+        return;
+      case '|':
+        push_number(pop_number() | pop_number());
+        return;
+      case '^':
+        push_number(pop_number() ^ pop_number());
+        return;
+      case '!':
+        push_number(!pop_number());
+        return;
+      case '~':
+        push_number(~pop_number());
+        return;
+      case '-':
+      case '/':
+      case 'm':
+      case 'A':
+      case 'O':
+      case '=':
+      case '<':
+      case '>': {
+        const int y = pop_number();
+        const int x = pop_number();
+        push_number(binary(code, x, y));
+        return;
+      }
+      default:
+        return;
+    }
   }
 
   static int binary(char code, int x, int y) {
