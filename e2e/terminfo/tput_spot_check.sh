@@ -24,11 +24,11 @@ if [ "${ALL:-0}" = 1 ]; then
   find /usr/share/terminfo /lib/terminfo /etc/terminfo -mindepth 2 -maxdepth 2 -type f 2>/dev/null |
     LC_ALL=C sort >"$work/entries"
 else
-  # Common terminals, 16-bit and 32-bit number formats, padding in the reset
-  # string (vt100), a hard-copy terminal, an entry without colours, and the
-  # generic entry that ncurses refuses.
-  for name in xterm-256color xterm-direct linux vt100 screen-256color tmux-256color ansi \
-              rxvt-unicode-256color putty-256color tty33 dumb unknown; do
+  # A common terminal, one with 32-bit numbers (xterm-direct), padding in
+  # the reset string (vt100), the console, a hard-copy terminal that
+  # ncurses sets up with a complaint (tty33) and the generic entry that it
+  # refuses (unknown).
+  for name in xterm-256color xterm-direct vt100 linux tty33 unknown; do
     for dir in /usr/share/terminfo /lib/terminfo /etc/terminfo; do
       if [ -f "$dir/${name:0:1}/$name" ]; then echo "$dir/${name:0:1}/$name"; fi
     done
