@@ -38,6 +38,21 @@ if(TMUX_FOR_TESTS AND TARGET demo)
   set_tests_properties(e2e.tmux_colors PROPERTIES TIMEOUT 120)
 endif()
 
+# `--color always` into a file: the escapes of the terminal's entry land in
+# the file; `never` keeps it plain. xterm-256color is in /lib/terminfo on
+# Debian and in /usr/share/terminfo elsewhere. The demo table's size is not
+# the point, hence the filtered-out count is left out.
+if(TARGET demo)
+  set(terminfo_dirs TERMINFO_DIRS=/etc/terminfo:/lib/terminfo:/usr/share/terminfo)
+  foreach(choice always never)
+    add_golden_case(NAME terminfo_color_${choice}_file EXE demo
+      ARGS --color ${choice} --test-threads 1 --exact addition_works ignored_plain
+      ENV TERM=xterm-256color ${terminfo_dirs}
+      REPLACE "[0-9]+ filtered out" "<N> filtered out"
+      GOLDEN terminfo/color_${choice}_file.txt)
+  endforeach()
+endif()
+
 # The fuzz targets build their own sanitized binaries with clang, so one
 # short run in the default build is enough; sanitizer builds skip it.
 find_program(CLANGXX_FOR_FUZZ clang++)
