@@ -21,13 +21,13 @@ if(NCURSES_TERM_H AND NCURSES_TINFO AND NOT PRIMER_SANITIZE MATCHES "thread")
   target_include_directories(terminfo_differential SYSTEM PRIVATE ${NCURSES_TERM_H})
   target_link_libraries(terminfo_differential PRIVATE runner ${NCURSES_TINFO})
   add_test(NAME e2e.terminfo_differential COMMAND terminfo_differential)
-  # ncurses keeps its database list for the life of the process.
-  set_tests_properties(e2e.terminfo_differential PROPERTIES TIMEOUT 300
-    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/terminfo/lsan.supp")
-  # The same library answers as the tput command, on a handful of entries.
-  add_test(NAME e2e.terminfo_tput_spot_check
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/terminfo/tput_spot_check.sh
-            $<TARGET_FILE:terminfo_differential>)
+  # The same library answers as the tput command, on a handful of entries:
+  # nothing of ours is checked there, so once (default build) is enough.
+  if(NOT PRIMER_SANITIZE)
+    add_test(NAME e2e.terminfo_tput_spot_check
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/terminfo/tput_spot_check.sh
+              $<TARGET_FILE:terminfo_differential>)
+  endif()
 endif()
 
 # The report's colours as a terminal shows them.
