@@ -37,17 +37,21 @@ esc=$'\e'
 failures=0
 case_count=0
 
-# run_case NAME COMMAND...: runs the command in a fresh 200x50 pane, with
-# every runner setting and terminfo variable unset and TERM=xterm-256color
-# (a leading NAME=VALUE argument such as TERM=dumb overrides; `env -u TERM`
-# as the command removes it), waits for it
-# (at most 60 seconds) and leaves the screen in $screen.
+# run_case NAME COMMAND...: runs the command in a fresh 200x50 pane, waits
+# for it (at most 60 seconds) and leaves the screen in $screen. The command
+# sees TERM=xterm-256color from the system's terminfo directories (not from
+# ~/.terminfo) and no runner setting; a leading NAME=VALUE argument such as
+# TERM=dumb overrides, and `env -u TERM` as the command removes TERM.
 run_case() {
   local name=$1
   shift
-  local cmd
-  cmd="env -u TERMINFO -u TERMINFO_DIRS -u MSYSCON -u TEST_RUNNER_THREADS"
-  cmd+=" -u TEST_RUNNER_NOCAPTURE -u TEST_RUNNER_UNSTABLE TERM=xterm-256color"
+  local cmd="env -u TERMINFO -u MSYSCON"
+  local setting
+  for setting in THREADS NOCAPTURE SHUFFLE SHUFFLE_SEED TIME_UNIT TIME_INTEGRATION \
+                 TIME_DOCTEST UNSTABLE BACKTRACE; do
+    cmd+=" -u TEST_RUNNER_$setting"
+  done
+  cmd+=" TERMINFO_DIRS=/etc/terminfo:/lib/terminfo:/usr/share/terminfo TERM=xterm-256color"
   cmd+=" $(printf '%q ' "$@"); tmux -S $(printf '%q' "$sock") wait-for -S $name"
   case_count=$((case_count + 1))
   tmux -S "$sock" -f "$work/tmux.conf" new-session -d -s "$name" -x 200 -y 50 "$cmd"
