@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <utility>
 
 namespace runner {
 namespace {
@@ -60,6 +61,11 @@ void CaptureBuffer::append(std::string_view bytes) {
 std::string CaptureBuffer::take_copy() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return bytes_;
+}
+
+std::string CaptureBuffer::take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(bytes_, std::string());
 }
 
 std::shared_ptr<CaptureBuffer> current_capture() { return t_capture; }
