@@ -255,7 +255,7 @@ TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
 TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
   config.workers = 2;
   config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
-    return platform::Error::os(EAGAIN);
+    return platform::Error::custom("WouldBlock", "operation would block");
   };
   run({make("here", records_thread)});
   EXPECT_EQ(g_thread_id, platform::current_thread_id());

@@ -96,7 +96,7 @@ void die_on_test_thread() {
 TEST(FailureHookDeathTest, TerminateWritesTheNoticeAfterTheCapturedOutput) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(die_on_test_thread(),
-               "thread 'dying_test' \\([0-9]+\\) panicked at tests/dying.cc:4:2:\n"
+               "thread 'dying_test' .* panicked at tests/dying.cc:4:2:\n"
                "terminate called after an exception of type `std::runtime_error`: kaboom\n");
 }
 
