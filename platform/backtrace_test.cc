@@ -7,7 +7,8 @@
 
 namespace backtrace_probe {
 
-[[gnu::noinline]] std::vector<std::string> innermost(bool full, const platform::BacktraceTrim& trim) {
+[[gnu::noinline]] std::vector<std::string> innermost(bool full,
+                                                     const platform::BacktraceTrim& trim) {
   auto frames = platform::stack_frames(full, trim);
   asm volatile("");  // keeps the call from becoming a tail call
   return frames;
@@ -17,7 +18,8 @@ namespace backtrace_probe {
   asm volatile("");
   return frames;
 }
-[[gnu::noinline]] std::vector<std::string> outermost(bool full, const platform::BacktraceTrim& trim) {
+[[gnu::noinline]] std::vector<std::string> outermost(bool full,
+                                                     const platform::BacktraceTrim& trim) {
   auto frames = middle(full, trim);
   asm volatile("");
   return frames;

@@ -117,7 +117,8 @@ class DispatchTest : public ::testing::Test {
 };
 
 TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
-  const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails), make("c", passes)};
+  const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails),
+                                             make("c", passes)};
   const DispatchResult result = run(tests);
   ASSERT_TRUE(result.io.ok());
   EXPECT_FALSE(result.fatal_message);
@@ -129,8 +130,7 @@ TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
   EXPECT_EQ(writer.finished[2].passed_before, 1u);  // the tally as it stood before c
   EXPECT_EQ(writer.finished[0].output, "hello from a\n");
   EXPECT_EQ(writer.finished[1].outcome.kind, Outcome::kFailed);
-  EXPECT_THAT(writer.finished[1].output,
-              ::testing::StartsWith("about to fail\n\nthread 'b' ("));
+  EXPECT_THAT(writer.finished[1].output, ::testing::StartsWith("about to fail\n\nthread 'b' ("));
   EXPECT_THAT(writer.finished[1].output, HasSubstr("assertion failed: 1 + 1 == 3\n"));
   EXPECT_FALSE(writer.finished[0].exec_time);
 }
@@ -234,8 +234,8 @@ TEST_F(DispatchTest, OneWorkerNeverSaysATestRunsLong) {
 TEST_F(DispatchTest, FailFastWithOneWorkerStartsNothingAfterTheFirstFailure) {
   config.fail_fast = true;
   const DispatchResult result = run({make("a", passes), make("b", fails), make("c", passes)});
-  EXPECT_THAT(writer.calls, ElementsAre("started a", "log a", "finished a", "started b", "log b",
-                                        "finished b"));
+  EXPECT_THAT(writer.calls,
+              ElementsAre("started a", "log a", "finished a", "started b", "log b", "finished b"));
   EXPECT_FALSE(result.abandoned_tests);
   EXPECT_EQ(tally.passed + tally.failed, 2u);
 }
@@ -246,7 +246,8 @@ TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
   const DispatchResult result =
       run({make("blocked", blocks_until_released), make("fails", fails), make("never", passes)});
   EXPECT_TRUE(result.abandoned_tests);
-  EXPECT_THAT(writer.calls, ElementsAre("started blocked", "started fails", "log fails", "finished fails"));
+  EXPECT_THAT(writer.calls,
+              ElementsAre("started blocked", "started fails", "log fails", "finished fails"));
   EXPECT_EQ(g_calls, 0);
   g_release = true;  // let the abandoned thread end before the next test
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -318,8 +319,8 @@ TEST_F(DispatchTest, BenchmarksRunOnceAsTestsOrAfterAllTestsWhenMeasured) {
   config.workers = 2;
   writer = RecordingWriter{};
   run({bench, make("test", passes)});
-  EXPECT_THAT(writer.calls, ElementsAre("started test", "log test", "finished test", "started bench",
-                                        "log bench", "finished bench"));
+  EXPECT_THAT(writer.calls, ElementsAre("started test", "log test", "finished test",
+                                        "started bench", "log bench", "finished bench"));
   EXPECT_EQ(writer.result_of("test")->outcome.kind, Outcome::kIgnored);
   EXPECT_EQ(writer.result_of("bench")->outcome.kind, Outcome::kBench);
   EXPECT_THAT(writer.result_of("bench")->outcome.message, HasSubstr(" ns/iter (+/- "));
