@@ -61,6 +61,10 @@ TestResult fails_after_success() {
   at_thread_exit([] { RUNNER_FAIL("late failure"); });
   return std::nullopt;
 }
+TestResult fails_then_fails_late() {
+  at_thread_exit([] { RUNNER_FAIL("late failure"); });
+  return "failed in time";
+}
 TestResult helper_thread_prints() {
   TestThread helper([] { std::cout << "from the helper\n"; });
   RUNNER_ASSERT(!helper.join());
@@ -138,13 +142,14 @@ TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
 TEST_F(DispatchTest, OutcomesOfTheWaysATestEnds) {
   const std::vector<TestDescriptor> tests = {
       make("returns_message", returns_message), make("runtime_error", throws_runtime_error),
-      make("int", throws_int), make("late", fails_after_success)};
+      make("int", throws_int), make("late", fails_after_success),
+      make("failed_then_late", fails_then_fails_late)};
   for (std::uint64_t workers : {1u, 2u}) {
     SCOPED_TRACE(workers);
     config.workers = workers;
     writer = RecordingWriter{};
     run(tests);
-    ASSERT_EQ(writer.finished.size(), 4u);
+    ASSERT_EQ(writer.finished.size(), 5u);
     EXPECT_EQ(writer.result_of("returns_message")->outcome.kind, Outcome::kFailed);
     EXPECT_EQ(writer.result_of("returns_message")->output, "");
     const auto* runtime = writer.result_of("runtime_error");
@@ -156,6 +161,8 @@ TEST_F(DispatchTest, OutcomesOfTheWaysATestEnds) {
     const auto* late = writer.result_of("late");
     EXPECT_EQ(late->outcome.kind, Outcome::kFailedMsg);
     EXPECT_EQ(late->outcome.message, "panicked after reporting success");
+    // Only an ok result changes: a failure stays what it was.
+    EXPECT_EQ(writer.result_of("failed_then_late")->outcome.kind, Outcome::kFailed);
   }
 }
 
