@@ -18,6 +18,7 @@ using ::testing::StartsWith;
 // Runs `body` on a fresh named (or unnamed) thread that captures into a buffer,
 // and answers what was captured.
 std::string captured_on_thread(std::optional<std::string> name, const std::function<void()>& body) {
+  install_stream_capture();
   auto buffer = std::make_shared<CaptureBuffer>();
   std::thread thread([&] {
     if (name) platform::set_current_thread_name(*name);
