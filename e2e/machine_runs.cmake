@@ -80,6 +80,22 @@ foreach(format json junit)
   # Nothing selected, and a shuffled run with a fixed seed.
   machine_run_case(empty ${format} ARGS no_such_test)
   machine_run_case(shuffled ${format} ARGS --shuffle-seed 7)
+  # Benchmark mode reports every test as ignored, without running it.
+  machine_run_case(bench ${format} ARGS --bench)
+  # No colour, even when asked for on a terminal type that has colours.
+  machine_run_case(color_always ${format}
+    ARGS --color always --show-output passes_with_output fails_quietly ENV TERM=xterm)
+  # Without capture the test's own output stands between the report's lines
+  # (and, for JUnit, before the document): no consumer can read that.
+  machine_run_case(no_capture ${format} NO_CONSUMER ARGS --no-capture --exact passes_with_output)
+endforeach()
+
+# Several workers: results in varying order, still read whole by the consumers.
+foreach(format json junit)
+  add_test(NAME e2e.machine_runs_parallel_${format}
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_parallel_case.sh $<TARGET_FILE:report_table> ${format})
+  set_tests_properties(e2e.machine_runs_parallel_${format} PROPERTIES
+                       ENVIRONMENT_MODIFICATION "${runs_clean_env}")
 endforeach()
 
 # Listings: discovered lines in JSON; the pretty listing for JUnit, which no
