@@ -114,7 +114,7 @@ endforeach()
 
 # A report that cannot be written: status 101, the error line, and nothing
 # of the report beyond what was written before the failure.
-foreach(entry full|json full|junit list_full|json closed|json closed|junit
+foreach(entry full|json full|junit list_full|json closed|json closed|junit closed_log|json closed_log|junit
               broken_pipe|json broken_pipe|junit file_limit|json file_limit|junit)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 failure)

@@ -7,6 +7,9 @@
 # CASE:
 #   full        standard output is /dev/full (the first write fails);
 #   closed      standard output is closed;
+#   closed_log  standard output is closed and a log file is asked for: the
+#               report must not land in the log file, which is opened after
+#               standard output was found closed;
 #   broken_pipe standard output is a pipe whose reader is gone;
 #   file_limit  standard output is a file that may grow only by the bytes the
 #               report writes before the test results come in: the JUnit
@@ -44,6 +47,13 @@ case $case_name in
     ;;
   closed)
     "${run[@]}" >&- 2>"$work/err" || status=$?
+    diagnostic='Os { code: 9, kind: Uncategorized, message: "Bad file descriptor" }'
+    ;;
+  closed_log)
+    "${run[@]}" --logfile "$work/log" >&- 2>"$work/err" || status=$?
+    [ -f "$work/log" ] && [ ! -s "$work/log" ] || fail "the log file holds $(head -c 300 "$work/log")"
+    # The deprecation warning ends without a line break.
+    prefix="warning: \`--logfile\` is deprecated$prefix"
     diagnostic='Os { code: 9, kind: Uncategorized, message: "Bad file descriptor" }'
     ;;
   broken_pipe)
