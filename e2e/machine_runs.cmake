@@ -106,15 +106,26 @@ machine_run_case(list junit NO_CONSUMER ARGS --list)
 
 # The machine formats need the unstable-features switch, even with the
 # setting present: refused with status 101 and nothing on standard output.
+# The switch itself needs the setting to be present, with any value: "0" and
+# the empty value enable it too.
 foreach(format json junit)
   add_golden_case(NAME machine_runs_${format}_without_unstable_switch EXE report_table
                   ARGS --format ${format} ENV TEST_RUNNER_UNSTABLE=1
                   GOLDEN machine_runs/${format}_without_unstable_switch.txt)
+  add_golden_case(NAME machine_runs_${format}_without_unstable_setting EXE report_table
+                  ARGS -X unstable --format ${format}
+                  GOLDEN machine_runs/${format}_without_unstable_setting.txt)
 endforeach()
+add_golden_case(NAME machine_runs_json_unstable_setting_0 EXE report_table
+                ARGS -Xunstable --format=json --exact passes_quietly ENV TEST_RUNNER_UNSTABLE=0
+                GOLDEN machine_runs/json_unstable_setting_0.txt)
+add_golden_case(NAME machine_runs_junit_unstable_setting_empty EXE report_table
+                ARGS -X unstable --format junit --exact passes_quietly ENV TEST_RUNNER_UNSTABLE=
+                GOLDEN machine_runs/junit_unstable_setting_empty.txt)
 
 # A report that cannot be written: status 101, the error line, and nothing
 # of the report beyond what was written before the failure.
-foreach(entry full|json full|junit list_full|json closed|json closed|junit closed_log|json closed_log|junit
+foreach(entry full|json full|junit list_full|json list_full|junit closed|json closed|junit closed_log|json closed_log|junit
               broken_pipe|json broken_pipe|junit file_limit|json file_limit|junit)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 failure)
