@@ -125,7 +125,8 @@ add_golden_case(NAME machine_runs_junit_unstable_setting_empty EXE report_table
 
 # A report that cannot be written: status 101, the error line, and nothing
 # of the report beyond what was written before the failure.
-foreach(entry full|json full|junit list_full|json list_full|junit closed|json closed|junit closed_log|json closed_log|junit
+foreach(entry full|json full|junit list_full|json list_full|junit
+              closed|json closed|junit closed_log|json closed_log|junit
               broken_pipe|json broken_pipe|junit file_limit|json file_limit|junit)
   string(REPLACE "|" ";" fields "${entry}")
   list(GET fields 0 failure)

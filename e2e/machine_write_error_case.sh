@@ -15,7 +15,8 @@
 #               report writes before the test results come in: the JUnit
 #               declaration, or the JSON suite and test started lines; the
 #               file must hold exactly those bytes afterwards.
-#   list_full   a JSON listing (--list) on /dev/full.
+#   list_full   a listing (--list: JSON lines, or the pretty listing for junit)
+#               on /dev/full.
 set -euo pipefail
 exe=${1:?usage: machine_write_error_case.sh EXE CASE FORMAT}
 case_name=${2:?missing CASE}
