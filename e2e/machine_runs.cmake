@@ -98,6 +98,14 @@ foreach(format json junit)
                        ENVIRONMENT_MODIFICATION "${runs_clean_env}")
 endforeach()
 
+# Each JSON line in one write; the JUnit declaration and document in one each.
+foreach(format json junit)
+  add_test(NAME e2e.machine_runs_single_write_${format}
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_single_write_case.sh $<TARGET_FILE:report_table> ${format})
+  set_tests_properties(e2e.machine_runs_single_write_${format} PROPERTIES
+                       ENVIRONMENT_MODIFICATION "${runs_clean_env}")
+endforeach()
+
 # Listings: discovered lines in JSON; the pretty listing for JUnit, which no
 # JUnit consumer could read.
 machine_run_case(list json ARGS --list)
