@@ -30,7 +30,8 @@ std::string hex(const std::optional<std::string>& bytes) {
   return out;
 }
 
-std::optional<std::string> expand(const std::optional<std::string>& cap, std::span<const int> params) {
+std::optional<std::string> expand(const std::optional<std::string>& cap,
+                                  std::span<const int> params) {
   if (!cap) return std::nullopt;
   return runner::expand_capability(*cap, params);
 }
