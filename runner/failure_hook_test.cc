@@ -43,6 +43,15 @@ TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
   EXPECT_THAT(unnamed, StartsWith("\nthread '<unnamed>' ("));
 }
 
+TEST(FailureNoticeTest, TheProcesssMainThreadIsCalledMain) {
+  // GoogleTest runs each test on the process's main thread.
+  auto buffer = std::make_shared<CaptureBuffer>();
+  set_current_capture(buffer);
+  EXPECT_THROW(RUNNER_FAIL("on main"), FailureSignal);
+  set_current_capture(nullptr);
+  EXPECT_THAT(buffer->take_copy(), StartsWith("\nthread 'main' ("));
+}
+
 TEST(FailureNoticeTest, LongNoticeIsWrittenWhole) {
   const std::string long_text(5000, 'z');
   const std::string out = captured_on_thread("t", [&] { RUNNER_FAIL(long_text); });
