@@ -51,6 +51,9 @@ Status create_directory(const std::string& path);
 // removes what it can and reports the first error.
 Status remove_tree(const std::string& path);
 
+// Creates a symbolic link at `link` that points to `target`.
+Status create_symlink(const std::string& target, const std::string& link);
+
 // The system's temporary directory: TMPDIR (POSIX) or GetTempPathW
 // (Windows), "/tmp" when unset. May be relative; see make_absolute().
 std::string system_temp_dir();

@@ -62,6 +62,10 @@ struct ProcessResult {
 Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
                                 std::string_view input);
 
+// Ends the calling process at once the way an outside kill would: SIGKILL on
+// POSIX, TerminateProcess with code 9 on Windows. For fake programs in tests.
+[[noreturn]] void kill_self();
+
 // The absolute path of the running executable (/proc/self/exe,
 // GetModuleFileNameW).
 Result<std::string> current_exe_path();
