@@ -23,9 +23,9 @@ std::string last_component(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The notice when no product can be found: names the unset variable and
-// either the executables that do have such a variable or a hint.
-std::string not_found_message() {
+}  // namespace
+
+std::string product_not_found_message() {
   std::vector<std::string> others;
   for (const auto& [name, value] : platform::env_snapshot()) {
     if (name.size() > kProductPrefix.size() && name.starts_with(kProductPrefix)) {
@@ -46,6 +46,8 @@ std::string not_found_message() {
   }
   return message;
 }
+
+namespace {
 
 // The launcher's value split at every single space: "a  b" gives "a", "", "b".
 std::vector<std::string> split_at_spaces(const std::string& value) {
@@ -75,7 +77,7 @@ std::string locate_product() {
     const std::string beside = platform::join_path(dir, "qor" + std::string(platform::kExeSuffix));
     if (platform::path_exists(beside)) return beside;
   }
-  RUNNER_FAIL(not_found_message());
+  RUNNER_FAIL(product_not_found_message());
 }
 
 platform::EnvList hook_environment(platform::EnvList env, const std::string& home,

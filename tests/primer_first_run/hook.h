@@ -53,6 +53,10 @@ platform::EnvList hook_environment(platform::EnvList base, const std::string& ho
 // failure notice naming the unset variable when neither is there.
 std::string locate_product();
 
+// The failure message when no product is found: names the unset variable,
+// then the executables that do have a BUILD_BIN_EXE_* variable, or a hint.
+std::string product_not_found_message();
+
 // The launcher variable of the build target:
 // BUILD_TARGET_X86_64_UNKNOWN_LINUX_GNU_RUNNER and the like.
 std::string launcher_variable();

@@ -17,6 +17,10 @@ class MaybeText : public std::optional<std::string> {
       : std::optional<std::string>(std::move(value)) {}
   bool is_none() const { return !has_value(); }
   bool is_some() const { return has_value(); }
+  friend bool operator==(const MaybeText& a, const MaybeText& b) {
+    return static_cast<const std::optional<std::string>&>(a) ==
+           static_cast<const std::optional<std::string>&>(b);
+  }
 };
 
 // `home` joined with "last-seen-version.json".
