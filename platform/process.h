@@ -66,6 +66,10 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
 // POSIX, TerminateProcess with code 9 on Windows. For fake programs in tests.
 [[noreturn]] void kill_self();
 
+// The most memory the calling process has had resident at once, in bytes
+// (getrusage ru_maxrss, PeakWorkingSetSize); 0 when unknown.
+std::uint64_t peak_resident_bytes();
+
 // The absolute path of the running executable (/proc/self/exe,
 // GetModuleFileNameW).
 Result<std::string> current_exe_path();

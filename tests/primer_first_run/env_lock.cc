@@ -2,6 +2,6 @@
 
 namespace primer {
 
-constinit EnvLock ENV_LOCK;
+EnvLock ENV_LOCK;
 
 }  // namespace primer

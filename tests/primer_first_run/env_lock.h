@@ -16,20 +16,21 @@ namespace primer {
 
 class EnvLock {
  public:
-  constexpr EnvLock() = default;
+  EnvLock() : mutex_(new std::mutex) {}
   EnvLock(const EnvLock&) = delete;
   EnvLock& operator=(const EnvLock&) = delete;
 
   // Waits until the lock is free; the returned guard holds it until it goes
   // out of scope.
-  [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
+  [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(*mutex_); }
 
  private:
-  std::mutex mutex_;
+  // Never destroyed: a worker thread still holding the lock while the
+  // process exits must not find it torn down under it.
+  std::mutex* mutex_;
 };
 
-// Constant-initialised, so it exists unlocked before any code runs. Its
-// destructor does nothing to an unlocked mutex, which is how it stays at exit.
-extern constinit EnvLock ENV_LOCK;
+// Created unlocked during static initialisation, before the entry point runs.
+extern EnvLock ENV_LOCK;
 
 }  // namespace primer
