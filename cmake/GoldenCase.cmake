@@ -33,9 +33,12 @@ function(add_golden_case)
   else()
     set(exe ${ARG_EXE})
   endif()
-  string(REPLACE ";" "\x1f" args "${ARG_ARGS}")
-  string(REPLACE ";" "\x1f" replace "${ARG_REPLACE}")
-  string(REPLACE ";" "\x1f" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+  # Lists travel to the driver joined by the unit separator (CMake strings have
+  # no \x escape, hence string(ASCII)).
+  string(ASCII 31 sep)
+  string(REPLACE ";" "${sep}" args "${ARG_ARGS}")
+  string(REPLACE ";" "${sep}" replace "${ARG_REPLACE}")
+  string(REPLACE ";" "${sep}" emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   add_test(NAME e2e.${ARG_NAME}
     COMMAND ${CMAKE_COMMAND}
       "-DEXE=${exe}" "-DARGS=${args}" "-DEMULATOR=${emulator}"

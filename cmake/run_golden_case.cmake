@@ -1,7 +1,8 @@
 # Driver of add_golden_case() (see GoldenCase.cmake); run with cmake -P.
-string(REPLACE "\x1f" ";" args "${ARGS}")
-string(REPLACE "\x1f" ";" replace "${REPLACE}")
-string(REPLACE "\x1f" ";" emulator "${EMULATOR}")
+string(ASCII 31 sep)
+string(REPLACE "${sep}" ";" args "${ARGS}")
+string(REPLACE "${sep}" ";" replace "${REPLACE}")
+string(REPLACE "${sep}" ";" emulator "${EMULATOR}")
 
 set(input_opt)
 if(STDIN)

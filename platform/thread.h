@@ -4,9 +4,15 @@
 // print that name and the system's id of the thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/error.h"
 
 namespace platform {
 
@@ -24,5 +30,42 @@ std::uint64_t current_thread_id();
 
 // The number of processors available to the process, 0 when unknown.
 unsigned available_processors();
+
+// The stack size of threads started by spawn_thread unless told otherwise.
+inline constexpr std::size_t kDefaultThreadStackSize = std::size_t{2} << 20;  // 2 MiB
+
+// A started thread. Owns the system thread: join() waits for it, detach()
+// lets it run on alone (it then ends with the process at the latest). The
+// destructor joins a thread that was neither joined nor detached.
+class Thread {
+ public:
+  Thread();
+  Thread(Thread&&) noexcept;
+  Thread& operator=(Thread&&) noexcept;
+  ~Thread();
+
+  bool joinable() const;
+  // Waits until the thread has ended. Does nothing when not joinable.
+  void join();
+  // Gives the thread up; it is no longer joinable.
+  void detach();
+
+  struct Native;  // the system handle, defined per platform
+
+ private:
+  explicit Thread(std::unique_ptr<Native> native);
+  friend Result<Thread> spawn_thread(std::optional<std::string> name, std::function<void()> body,
+                                     std::size_t stack_size);
+  std::unique_ptr<Native> native_;
+};
+
+// Starts a thread that first names itself `name` (set_current_thread_name;
+// none leaves it unnamed) and then runs `body`. `body` must not let an
+// exception escape (that would end the process). Errors: when the system
+// cannot start a thread right now (out of threads or memory for one) an Error
+// of kind "WouldBlock"; otherwise the system's error, with context
+// "pthread_create" / "_beginthreadex". Called by the runner for every test.
+Result<Thread> spawn_thread(std::optional<std::string> name, std::function<void()> body,
+                            std::size_t stack_size = kDefaultThreadStackSize);
 
 }  // namespace platform

@@ -2,9 +2,11 @@
 //
 // While a test runs with capture on, everything its thread prints through
 // std::cout, std::cerr and the runner's print helpers goes into the test's own
-// buffer. Threads started with `runner::spawn_thread` inherit the buffer of the
-// thread that started them. Raw printf/write calls on the process's file
-// descriptors are not captured.
+// buffer. Threads started with `runner::TestThread` inherit the buffer of the
+// thread that started them; other threads (std::thread included) print to the
+// process's streams. Raw printf/puts/write calls on the process's file
+// descriptors are never captured: print through std::cout, std::cerr or
+// runner::print / runner::eprint.
 #pragma once
 
 #include <functional>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/thread.h"
 #include "runner/options.h"
 #include "runner/report/writer.h"
 #include "runner/test.h"
@@ -26,6 +27,12 @@ struct DispatchConfig {
   std::optional<TimeOptions> time;  // execution times measured when present
   // How long a test runs before test_running_long (multi-threaded runs only).
   std::chrono::milliseconds long_running_limit = std::chrono::seconds(kTestRunningLongSeconds);
+  // Starts a test's worker thread named `name` running `body`. Empty means
+  // platform::spawn_thread with the default stack size; tests put in their own
+  // to see how dispatch meets an error (kind "WouldBlock": the test then runs
+  // on the calling thread).
+  std::function<platform::Result<platform::Thread>(std::string name, std::function<void()> body)>
+      spawn;
 };
 
 struct DispatchResult {

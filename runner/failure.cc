@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 
 #include "platform/backtrace.h"
@@ -38,6 +39,19 @@ void emit(std::string_view text) {
   std::fflush(stderr);
 }
 
+thread_local std::optional<Location> t_test_location;
+
+// Frames of the failure machinery above a failed check, and the runner's
+// frames below the test (the test's entry points all live in runner::detail).
+const platform::BacktraceTrim& short_backtrace_trim() {
+  static const platform::BacktraceTrim trim{
+      {"runner::(anonymous namespace)::backtrace_part", "runner::write_failure_notice",
+       "runner::fail_at", "runner::require", "runner::(anonymous namespace)::on_terminate",
+       "__cxxabiv1::", "std::terminate", "__gnu_cxx::__verbose_terminate_handler"},
+      {"runner::detail::"}};
+  return trim;
+}
+
 std::string backtrace_part() {
   switch (backtrace_style()) {
     case BacktraceStyle::kOff:
@@ -50,7 +64,7 @@ std::string backtrace_part() {
     case BacktraceStyle::kShort: {
       const bool full = backtrace_style() == BacktraceStyle::kFull;
       std::string text = "stack backtrace:\n";
-      for (const auto& frame : platform::stack_frames(full)) text += frame + "\n";
+      for (const auto& frame : platform::stack_frames(full, short_backtrace_trim())) text += frame + "\n";
       if (!full) {
         text += std::string("note: Some details are omitted, run with `") + kBacktraceVariable +
                 "=full` for a verbose backtrace.\n";
@@ -80,9 +94,26 @@ void write_failure_notice(const Location& where, std::string_view message) {
   notice += ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n";
   notice += message;
   notice += "\n";
-  // One write, so that notices of tests failing at once never interleave.
+  notice += backtrace_part();
+  // One write, so that nothing a helper thread of the same test prints comes
+  // between the lines of the notice.
   emit(notice);
-  if (std::string part = backtrace_part(); !part.empty()) emit(part);
+}
+
+void set_current_test_location(std::optional<Location> where) { t_test_location = where; }
+
+std::optional<Location> current_test_location() { return t_test_location; }
+
+std::string escaped_exception_message() {
+  std::string text = "test ended by an exception of type `" + platform::current_exception_type_name() + "`";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text += ": ";
+    text += e.what();
+  } catch (...) {
+  }
+  return text;
 }
 
 void fail_at(const Location& where, const std::string& message) {

@@ -56,6 +56,25 @@ struct Location {
 // on the coordinating thread just before the process ends).
 void write_failure_notice(const Location& where, std::string_view message);
 
+// The source position of the test that runs on the calling thread, or none.
+// The runner sets it on each test's thread and TestThread passes it on, so
+// that notices the runner writes itself (an escaping exception, terminate)
+// point at the test.
+void set_current_test_location(std::optional<Location> where);
+std::optional<Location> current_test_location();
+
+// The notice message for an exception of a type other than FailureSignal that
+// escaped a test: names the exception's type and, for a std::exception, its
+// what() text. Call only inside a catch block.
+std::string escaped_exception_message();
+
+// Installs the failure-notice hook for failures after which the process
+// cannot go on (std::terminate): the dying thread's captured output is written
+// to standard output first, then the notice to standard error, with both
+// streams held so that nothing comes between; then the process aborts.
+// Called by the runner before a run with capture on. Idempotent.
+void install_failure_hook();
+
 // Debug renderings used inside messages.
 std::string debug(std::string_view text);                       // "a\"b\n"
 std::string debug(const std::optional<std::string>& text);      // None / Some("...")

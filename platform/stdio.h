@@ -1,0 +1,66 @@
+// Unbuffered writes to the process's standard output and standard error, and a
+// small owner of an output file.
+//
+// The reports write every piece straight to the output handle, so that what
+// was written is visible at once and a closed output shows up as an error value
+// on the write that met it. A reader that goes away (a closed pipe) gives the
+// BrokenPipe error instead of killing the process, once `ignore_sigpipe` has
+// run at start-up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// Makes writes to a pipe without a reader fail with BrokenPipe instead of
+// ending the process with a signal. Called once by the runner at start-up,
+// before any thread starts. Does nothing where there is no such signal.
+void ignore_sigpipe();
+
+// Writes all of `bytes` to the standard output / standard error handle,
+// retrying interrupted and partial writes. Returns the first OS error (for a
+// closed pipe, the BrokenPipe error). Nothing is buffered on our side.
+// `write_stdout` first pushes out what the C runtime still buffers for
+// standard output (`flush_stdout`), so that text a test printed earlier with
+// capture off stands before ours.
+Status write_stdout(std::string_view bytes);
+Status write_stderr(std::string_view bytes);
+
+// Pushes out what the C runtime still buffers for standard output (text that
+// was printed with printf or, without capture, with std::cout). Errors: the
+// OS error of that write.
+Status flush_stdout();
+
+// A file opened for writing, created or emptied on opening, closed by its
+// destructor. Writes go straight to the file: none is buffered here.
+class OutputFile {
+ public:
+  // Creates the file at `path` (UTF-8), or truncates an existing one.
+  // Errors: the OS error of the open call (NotFound for a missing directory,
+  // PermissionDenied, ...).
+  static Result<OutputFile> create(const std::string& path);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Closes the file when still open, ignoring a close error.
+  ~OutputFile();
+
+  // Writes all of `bytes`, retrying interrupted and partial writes.
+  Status write_all(std::string_view bytes);
+  // Closes the file and reports the close error; later writes fail with
+  // the error kind "Closed".
+  Status close();
+
+ private:
+  explicit OutputFile(std::intptr_t handle) : handle_(handle) {}
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t handle_ = kNoHandle;  // file descriptor, or the Windows HANDLE
+};
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+// Whether standard output is a terminal that a person is watching.
+//
+// The report colours its output automatically only on a terminal. On
+// Windows that is a console, or the pipe through which an msys or cygwin
+// terminal (mintty) reads a program's output: such a pipe is recognised by
+// its name, e.g. \msys-1888ae32e00d56aa-pty0-to-master.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// True when standard output is a terminal (see above). Never fails: anything
+// that cannot be inspected is not a terminal.
+bool stdout_is_terminal();
+
+// Whether a pipe name (as GetFileInformationByHandleEx reports it, without
+// the device prefix) marks the pseudo-terminal of an msys or cygwin
+// terminal: "\msys-" or "\cygwin-", then "-pty" later in the name.
+bool is_msys_pty_pipe_name(std::wstring_view name);
+
+}  // namespace platform

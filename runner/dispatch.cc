@@ -1,0 +1,181 @@
+// The dispatcher: starts tests on named worker threads, receives their results
+// over a channel, and makes every report call from the calling thread.
+#include "runner/dispatch.h"
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "runner/capture.h"
+#include "runner/channel.h"
+#include "runner/execute.h"
+
+namespace runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A started test whose result the coordinator has not handled yet.
+struct InFlight {
+  platform::Thread thread;  // not joinable when the test ran without one
+  std::shared_ptr<std::atomic<bool>> failed_after_send;
+};
+
+class Dispatcher {
+ public:
+  Dispatcher(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
+             ReportWriter& writer, RunTally& tally,
+             const std::function<platform::Status(const CompletedTest&)>& on_result)
+      : tests_(tests), config_(config), writer_(writer), tally_(tally), on_result_(on_result) {}
+
+  DispatchResult run() {
+    std::vector<std::size_t> tests;
+    std::vector<std::size_t> benchmarks;
+    for (std::size_t id = 0; id < tests_.size(); ++id) {
+      (config_.run_benchmarks && tests_[id].is_benchmark() ? benchmarks : tests).push_back(id);
+    }
+    const bool go_on = config_.workers > 1 ? run_concurrently(tests) : run_one_at_a_time(tests, false);
+    if (go_on) run_one_at_a_time(benchmarks, true);
+    return std::move(result_);
+  }
+
+ private:
+  // With one worker: each test starts only after the previous one's result
+  // was reported. Answers whether the run goes on.
+  bool run_one_at_a_time(const std::vector<std::size_t>& ids, bool measure) {
+    for (std::size_t id : ids) {
+      if (!report(writer_.test_started(tests_[id]))) return false;
+      if (!start(id, measure)) return false;
+      if (!finish(channel_->recv())) return false;
+    }
+    return true;
+  }
+
+  // Up to the worker count at once; results are reported as they arrive, and
+  // a test still running at its deadline gets one test_running_long.
+  bool run_concurrently(const std::vector<std::size_t>& ids) {
+    std::deque<std::pair<std::size_t, Clock::time_point>> deadlines;
+    std::size_t next = 0;
+    std::size_t in_flight = 0;
+    while (next < ids.size() || in_flight > 0) {
+      while (in_flight < config_.workers && next < ids.size()) {
+        const std::size_t id = ids[next++];
+        const auto deadline = Clock::now() + config_.long_running_limit;
+        if (!report(writer_.test_started(tests_[id])) || !start(id, false)) return abandon();
+        deadlines.emplace_back(id, deadline);
+        ++in_flight;
+      }
+      std::optional<CompletedTest> done;
+      while (!done) {
+        if (deadlines.empty()) {
+          done = channel_->recv();
+          break;
+        }
+        done = channel_->recv_until(deadlines.front().second);
+        const auto now = Clock::now();
+        while (!deadlines.empty() && deadlines.front().second <= now) {
+          const std::size_t id = deadlines.front().first;
+          deadlines.pop_front();
+          const bool just_finished = done && done->id == id;
+          if (running_.count(id) && !just_finished && !report(writer_.test_running_long(tests_[id]))) {
+            return abandon();
+          }
+        }
+      }
+      --in_flight;
+      if (!finish(std::move(*done))) return abandon();
+    }
+    return true;
+  }
+
+  // Starts test `id`: ignored at once, on a thread of its own, or on this
+  // thread when the system has no thread to spare right now.
+  bool start(std::size_t id, bool measure) {
+    const TestDescriptor& desc = tests_[id];
+    if (desc.ignored || (!config_.run_tests && !measure)) {
+      running_[id] = InFlight{};
+      CompletedTest ignored;
+      ignored.id = id;
+      ignored.outcome = Outcome{Outcome::kIgnored, {}};
+      channel_->send(std::move(ignored));
+      return true;
+    }
+    auto failed_after_send = std::make_shared<std::atomic<bool>>(false);
+    std::function<void()> body = [job = TestJob{id, desc, config_.capture, config_.time, measure},
+                                  channel = channel_, failed_after_send] {
+      channel->send(execute_test(job));
+      if (run_thread_exit_handlers()) failed_after_send->store(true);
+    };
+    auto spawned = config_.spawn ? config_.spawn(std::string(desc.name), body)
+                                 : platform::spawn_thread(std::string(desc.name), body);
+    if (spawned) {
+      running_[id] = InFlight{std::move(spawned.value()), failed_after_send};
+      return true;
+    }
+    if (spawned.error().kind() == "WouldBlock") {
+      running_[id] = InFlight{{}, failed_after_send};
+      body();
+      return true;
+    }
+    result_.fatal_message = "failed to spawn thread to run test: " + spawned.error().plain();
+    return false;
+  }
+
+  // Waits for the test's thread, then reports the result. Answers whether the
+  // run goes on (no report error, no stop by fail fast).
+  bool finish(CompletedTest test) {
+    auto it = running_.find(test.id);
+    InFlight entry = std::move(it->second);
+    running_.erase(it);
+    entry.thread.join();
+    if (entry.failed_after_send && entry.failed_after_send->load() && test.outcome.kind == Outcome::kOk) {
+      test.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
+    }
+    test.desc = &tests_[test.id];
+    if (on_result_ && !report(on_result_(test))) return false;
+    if (!report(writer_.test_finished(test, tally_))) return false;
+    tally_.add(test);
+    return !(config_.fail_fast && test.outcome.is_failure());
+  }
+
+  bool report(platform::Status status) {
+    if (!status && result_.io) result_.io = std::move(status);
+    return result_.io.ok();
+  }
+
+  // Gives up the tests still in flight: their results are never reported and
+  // their threads end with the process.
+  bool abandon() {
+    for (auto& [id, entry] : running_) {
+      if (entry.thread.joinable()) {
+        entry.thread.detach();
+        result_.abandoned_tests = true;
+      }
+    }
+    running_.clear();
+    return false;
+  }
+
+  const std::vector<TestDescriptor>& tests_;
+  const DispatchConfig& config_;
+  ReportWriter& writer_;
+  RunTally& tally_;
+  const std::function<platform::Status(const CompletedTest&)>& on_result_;
+  std::shared_ptr<Channel<CompletedTest>> channel_ = std::make_shared<Channel<CompletedTest>>();
+  std::map<std::size_t, InFlight> running_;
+  DispatchResult result_;
+};
+
+}  // namespace
+
+DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
+                              ReportWriter& writer, RunTally& tally,
+                              const std::function<platform::Status(const CompletedTest&)>& on_result) {
+  // std::cout and std::cerr must go through the per-thread capture.
+  if (config.capture) install_stream_capture();
+  return Dispatcher(tests, config, writer, tally, on_result).run();
+}
+
+}  // namespace runner

@@ -1,0 +1,329 @@
+#include "runner/dispatch.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include "platform/thread.h"
+#include "runner/bench.h"
+#include "runner/capture.h"
+#include "runner/execute.h"
+#include "runner/failure.h"
+#include "runner/testing/recording_writer.h"
+
+namespace runner {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testing::RecordingWriter;
+
+// Test bodies are plain functions, so they talk to the fixture through globals.
+std::atomic<bool> g_release{false};
+std::atomic<int> g_calls{0};
+std::atomic<std::uint64_t> g_thread_id{0};
+
+void wait_for_release() {
+  while (!g_release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TestResult passes() {
+  ++g_calls;
+  std::cout << "hello from " << platform::current_thread_name() << "\n";
+  return std::nullopt;
+}
+TestResult fails() {
+  std::cout << "about to fail\n";
+  RUNNER_ASSERT(1 + 1 == 3);
+  return std::nullopt;
+}
+TestResult returns_message() { return "it went wrong"; }
+TestResult throws_runtime_error() { throw std::runtime_error("disk on fire"); }
+TestResult throws_int() { throw 42; }
+TestResult blocks_until_released() {
+  wait_for_release();
+  return std::nullopt;
+}
+TestResult sleeps_400ms() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  return std::nullopt;
+}
+TestResult records_thread() {
+  g_thread_id = platform::current_thread_id();
+  std::cout << "ran";
+  return std::nullopt;
+}
+TestResult fails_after_success() {
+  at_thread_exit([] { RUNNER_FAIL("late failure"); });
+  return std::nullopt;
+}
+TestResult helper_thread_prints() {
+  TestThread helper([] { std::cout << "from the helper\n"; });
+  RUNNER_ASSERT(!helper.join());
+  return std::nullopt;
+}
+TestResult helper_thread_fails() {
+  TestThread helper([] { RUNNER_FAIL("helper gave up"); });
+  if (helper.join()) return "the helper failed";
+  return std::nullopt;
+}
+// Prints its name in small pieces while another test does the same.
+template <char kLetter>
+TestResult prints_letters() {
+  for (int i = 0; i < 200; ++i) {
+    std::cout << kLetter;
+    if (i % 50 == 0) std::this_thread::yield();
+  }
+  return std::nullopt;
+}
+void measured_bench(Bencher& b) {
+  ++g_calls;
+  b.iter([] {});
+}
+
+TestDescriptor make(std::string_view name, TestFn fn) {
+  TestDescriptor d;
+  d.name = name;
+  d.source_file = "runner/dispatch_test.cc";
+  d.start_line = 7;
+  d.start_col = 3;
+  d.test_fn = fn;
+  return d;
+}
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_release = false;
+    g_calls = 0;
+    g_thread_id = 0;
+  }
+  void TearDown() override { g_release = true; }
+
+  DispatchResult run(const std::vector<TestDescriptor>& tests) {
+    return dispatch_tests(tests, config, writer, tally, [this](const CompletedTest& t) {
+      writer.calls.push_back("log " + std::string(t.desc->name));
+      return platform::Status{};
+    });
+  }
+
+  DispatchConfig config;
+  RecordingWriter writer;
+  RunTally tally;
+};
+
+TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
+  const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails), make("c", passes)};
+  const DispatchResult result = run(tests);
+  ASSERT_TRUE(result.io.ok());
+  EXPECT_FALSE(result.fatal_message);
+  EXPECT_THAT(writer.calls, ElementsAre("started a", "log a", "finished a", "started b", "log b",
+                                        "finished b", "started c", "log c", "finished c"));
+  EXPECT_EQ(tally.passed, 2u);
+  EXPECT_EQ(tally.failed, 1u);
+  ASSERT_EQ(writer.finished.size(), 3u);
+  EXPECT_EQ(writer.finished[2].passed_before, 1u);  // the tally as it stood before c
+  EXPECT_EQ(writer.finished[0].output, "hello from a\n");
+  EXPECT_EQ(writer.finished[1].outcome.kind, Outcome::kFailed);
+  EXPECT_THAT(writer.finished[1].output,
+              ::testing::StartsWith("about to fail\n\nthread 'b' ("));
+  EXPECT_THAT(writer.finished[1].output, HasSubstr("assertion failed: 1 + 1 == 3\n"));
+  EXPECT_FALSE(writer.finished[0].exec_time);
+}
+
+TEST_F(DispatchTest, OutcomesOfTheWaysATestEnds) {
+  const std::vector<TestDescriptor> tests = {
+      make("returns_message", returns_message), make("runtime_error", throws_runtime_error),
+      make("int", throws_int), make("late", fails_after_success)};
+  for (std::uint64_t workers : {1u, 2u}) {
+    SCOPED_TRACE(workers);
+    config.workers = workers;
+    writer = RecordingWriter{};
+    run(tests);
+    ASSERT_EQ(writer.finished.size(), 4u);
+    EXPECT_EQ(writer.result_of("returns_message")->outcome.kind, Outcome::kFailed);
+    EXPECT_EQ(writer.result_of("returns_message")->output, "");
+    const auto* runtime = writer.result_of("runtime_error");
+    EXPECT_EQ(runtime->outcome.kind, Outcome::kFailed);
+    EXPECT_THAT(runtime->output, HasSubstr("' (")) << "a notice names the thread";
+    EXPECT_THAT(runtime->output, HasSubstr("panicked at runner/dispatch_test.cc:7:3:\n"));
+    EXPECT_THAT(runtime->output, HasSubstr("`std::runtime_error`: disk on fire\n"));
+    EXPECT_THAT(writer.result_of("int")->output, HasSubstr("`int`\n"));
+    const auto* late = writer.result_of("late");
+    EXPECT_EQ(late->outcome.kind, Outcome::kFailedMsg);
+    EXPECT_EQ(late->outcome.message, "panicked after reporting success");
+  }
+}
+
+TEST_F(DispatchTest, ExpectedFailuresAreJudgedOnThePayload) {
+  auto expect = [](TestDescriptor d, ShouldFail how, std::string_view text = {}) {
+    d.should_fail = how;
+    d.expected_text = text;
+    return d;
+  };
+  const std::vector<TestDescriptor> tests = {
+      expect(make("message_matches", returns_message), ShouldFail::kYesWithText, "went"),
+      expect(make("what_matches", throws_runtime_error), ShouldFail::kYesWithText, "on fire"),
+      expect(make("int_with_text", throws_int), ShouldFail::kYesWithText, "x"),
+      expect(make("int_plain", throws_int), ShouldFail::kYes),
+      expect(make("check_wrong_text", fails), ShouldFail::kYesWithText, "2 + 2"),
+  };
+  run(tests);
+  EXPECT_EQ(writer.result_of("message_matches")->outcome.kind, Outcome::kOk);
+  EXPECT_EQ(writer.result_of("what_matches")->outcome.kind, Outcome::kOk);
+  EXPECT_EQ(writer.result_of("int_plain")->outcome.kind, Outcome::kOk);
+  EXPECT_EQ(writer.result_of("int_with_text")->outcome.message,
+            "expected panic with string value,\n found non-string value: `int`\n"
+            "     expected substring: \"x\"");
+  EXPECT_EQ(writer.result_of("check_wrong_text")->outcome.message,
+            "panic did not contain expected string\n      panic message: "
+            "\"assertion failed: 1 + 1 == 3\"\n expected substring: \"2 + 2\"");
+}
+
+TEST_F(DispatchTest, IgnoredAndNotRunTestsAreReportedWithoutRunning) {
+  TestDescriptor ignored = make("ignored", passes);
+  ignored.ignored = true;
+  run({ignored, make("runs", passes)});
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(writer.result_of("ignored")->outcome.kind, Outcome::kIgnored);
+  EXPECT_EQ(writer.result_of("runs")->outcome.kind, Outcome::kOk);
+
+  config.run_tests = false;
+  config.workers = 2;
+  writer = RecordingWriter{};
+  tally = RunTally{};
+  run({make("a", passes), make("b", passes)});
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(tally.ignored, 2u);
+}
+
+TEST_F(DispatchTest, MultiWorkerRunReportsEveryTestAndKeepsCapturesApart) {
+  config.workers = 2;
+  run({make("a", prints_letters<'a'>), make("b", prints_letters<'b'>), make("c", passes),
+       make("d", fails)});
+  ASSERT_EQ(writer.finished.size(), 4u);
+  EXPECT_EQ(writer.result_of("a")->output, std::string(200, 'a'));
+  EXPECT_EQ(writer.result_of("b")->output, std::string(200, 'b'));
+  EXPECT_EQ(writer.result_of("c")->output, "hello from c\n");
+  EXPECT_EQ(tally.passed, 3u);
+  EXPECT_EQ(tally.failed, 1u);
+  EXPECT_THAT(writer.calls, Not(::testing::Contains(HasSubstr("long"))));
+}
+
+TEST_F(DispatchTest, LongRunningNoticeComesOnceAndOnlyForATestStillRunning) {
+  config.workers = 2;
+  config.long_running_limit = std::chrono::milliseconds(100);
+  run({make("slow", sleeps_400ms), make("quick", passes)});
+  EXPECT_THAT(writer.calls, ::testing::Contains("long slow").Times(1));
+  EXPECT_THAT(writer.calls, Not(::testing::Contains("long quick")));
+  const auto long_at = std::find(writer.calls.begin(), writer.calls.end(), "long slow");
+  const auto finished_at = std::find(writer.calls.begin(), writer.calls.end(), "finished slow");
+  EXPECT_LT(long_at, finished_at);
+}
+
+TEST_F(DispatchTest, OneWorkerNeverSaysATestRunsLong) {
+  config.long_running_limit = std::chrono::milliseconds(1);
+  run({make("slow", sleeps_400ms)});
+  EXPECT_THAT(writer.calls, Not(::testing::Contains("long slow")));
+}
+
+TEST_F(DispatchTest, FailFastWithOneWorkerStartsNothingAfterTheFirstFailure) {
+  config.fail_fast = true;
+  const DispatchResult result = run({make("a", passes), make("b", fails), make("c", passes)});
+  EXPECT_THAT(writer.calls, ElementsAre("started a", "log a", "finished a", "started b", "log b",
+                                        "finished b"));
+  EXPECT_FALSE(result.abandoned_tests);
+  EXPECT_EQ(tally.passed + tally.failed, 2u);
+}
+
+TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
+  config.fail_fast = true;
+  config.workers = 2;
+  const DispatchResult result =
+      run({make("blocked", blocks_until_released), make("fails", fails), make("never", passes)});
+  EXPECT_TRUE(result.abandoned_tests);
+  EXPECT_THAT(writer.calls, ElementsAre("started blocked", "started fails", "log fails", "finished fails"));
+  EXPECT_EQ(g_calls, 0);
+  g_release = true;  // let the abandoned thread end before the next test
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
+  config.workers = 2;
+  config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
+    return platform::Error::os(EAGAIN);
+  };
+  run({make("here", records_thread)});
+  EXPECT_EQ(g_thread_id, platform::current_thread_id());
+  EXPECT_EQ(writer.result_of("here")->outcome.kind, Outcome::kOk);
+  EXPECT_EQ(writer.result_of("here")->output, "ran");
+  EXPECT_EQ(current_capture(), nullptr) << "the calling thread's capture is put back";
+}
+
+TEST_F(DispatchTest, OtherSpawnErrorsStopTheRun) {
+  config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
+    return platform::Error::custom("OutOfMemory", "no room");
+  };
+  const DispatchResult result = run({make("a", passes), make("b", passes)});
+  ASSERT_TRUE(result.fatal_message);
+  EXPECT_EQ(*result.fatal_message, "failed to spawn thread to run test: no room");
+  EXPECT_THAT(writer.calls, ElementsAre("started a"));
+  EXPECT_EQ(g_calls, 0);
+}
+
+TEST_F(DispatchTest, ReportErrorStopsTheRun) {
+  writer.fail_on = "finished a";
+  const DispatchResult result = run({make("a", passes), make("b", passes)});
+  EXPECT_FALSE(result.io.ok());
+  EXPECT_EQ(result.io.error().kind(), "BrokenPipe");
+  EXPECT_THAT(writer.calls, ElementsAre("started a", "log a", "finished a"));
+}
+
+TEST_F(DispatchTest, HelperThreadsShareTheTestsCapture) {
+  run({make("prints", helper_thread_prints), make("fails", helper_thread_fails)});
+  EXPECT_EQ(writer.result_of("prints")->output, "from the helper\n");
+  const auto* failed = writer.result_of("fails");
+  EXPECT_EQ(failed->outcome.kind, Outcome::kFailed);
+  EXPECT_THAT(failed->output, HasSubstr("\nthread '<unnamed>' ("));
+  EXPECT_THAT(failed->output, HasSubstr("helper gave up\n"));
+}
+
+TEST_F(DispatchTest, TimesAreMeasuredAndSlowTestsFailWithErrorOnExcess) {
+  TimeOptions time;
+  time.error_on_excess = true;
+  time.unit = {std::chrono::milliseconds(10), std::chrono::milliseconds(100)};
+  config.time = time;
+  run({make("slow", sleeps_400ms), make("quick", passes), make("fails", fails)});
+  ASSERT_TRUE(writer.result_of("slow")->exec_time);
+  EXPECT_GE(*writer.result_of("slow")->exec_time, std::chrono::milliseconds(400));
+  EXPECT_EQ(writer.result_of("slow")->outcome.kind, Outcome::kTimeFailed);
+  EXPECT_EQ(writer.result_of("quick")->outcome.kind, Outcome::kOk);
+  EXPECT_EQ(writer.result_of("fails")->outcome.kind, Outcome::kFailed);
+  EXPECT_EQ(tally.time_failures.size(), 1u);
+}
+
+TEST_F(DispatchTest, BenchmarksRunOnceAsTestsOrAfterAllTestsWhenMeasured) {
+  TestDescriptor bench;
+  bench.name = "bench";
+  bench.bench_fn = measured_bench;
+  run({bench, make("test", passes)});
+  EXPECT_EQ(writer.result_of("bench")->outcome.kind, Outcome::kOk);
+
+  config.run_benchmarks = true;
+  config.run_tests = false;
+  config.workers = 2;
+  writer = RecordingWriter{};
+  run({bench, make("test", passes)});
+  EXPECT_THAT(writer.calls, ElementsAre("started test", "log test", "finished test", "started bench",
+                                        "log bench", "finished bench"));
+  EXPECT_EQ(writer.result_of("test")->outcome.kind, Outcome::kIgnored);
+  EXPECT_EQ(writer.result_of("bench")->outcome.kind, Outcome::kBench);
+  EXPECT_THAT(writer.result_of("bench")->outcome.message, HasSubstr(" ns/iter (+/- "));
+}
+
+}  // namespace
+}  // namespace runner

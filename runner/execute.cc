@@ -1,0 +1,115 @@
+// One test's run on its thread: capture, clock, call, judging.
+#include "runner/execute.h"
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "platform/backtrace.h"
+#include "runner/bench.h"
+#include "runner/capture.h"
+#include "runner/failure.h"
+#include "runner/judge.h"
+
+namespace runner {
+namespace {
+
+thread_local std::vector<std::function<void()>> t_exit_handlers;
+
+Location test_location(const TestDescriptor& desc) {
+  return Location{desc.source_file, desc.start_line, desc.start_col};
+}
+
+// Installs a thread's capture destination and puts the previous one back
+// when the test is done (the coordinating thread may run a test itself).
+class CaptureScope {
+ public:
+  explicit CaptureScope(std::shared_ptr<CaptureBuffer> buffer) : previous_(current_capture()) {
+    set_current_capture(std::move(buffer));
+  }
+  ~CaptureScope() { set_current_capture(std::move(previous_)); }
+  CaptureScope(const CaptureScope&) = delete;
+  CaptureScope& operator=(const CaptureScope&) = delete;
+
+ private:
+  std::shared_ptr<CaptureBuffer> previous_;
+};
+
+}  // namespace
+
+namespace detail {
+
+// Calls the test's function and tells how it ended. Its name marks where a
+// short backtrace ends. A benchmark in a measured run reports its summary
+// through `summary`.
+TestEnd call_test_function(const TestJob& job, std::optional<std::string>& summary) {
+  const TestDescriptor& desc = job.desc;
+  try {
+    if (desc.bench_fn) {
+      Bencher bencher(job.measure_benchmark ? Bencher::Mode::kBench : Bencher::Mode::kTest);
+      desc.bench_fn(bencher);
+      if (job.measure_benchmark) summary = bencher.summary();
+      return TestEnd{};
+    }
+    if (TestResult message = desc.test_fn()) return TestEnd{TestEnd::kTextFailure, *message, {}};
+    return TestEnd{};
+  } catch (const FailureSignal& signal) {
+    return TestEnd{TestEnd::kTextFailure, signal.payload, {}};
+  } catch (const std::exception& e) {
+    write_failure_notice(test_location(desc), escaped_exception_message());
+    return TestEnd{TestEnd::kTextFailure, e.what(), {}};
+  } catch (...) {
+    write_failure_notice(test_location(desc), escaped_exception_message());
+    return TestEnd{TestEnd::kOtherFailure, {}, platform::current_exception_type_name()};
+  }
+}
+
+}  // namespace detail
+
+CompletedTest execute_test(const TestJob& job) {
+  using Clock = std::chrono::steady_clock;
+  CompletedTest result;
+  result.id = job.id;
+  std::shared_ptr<CaptureBuffer> buffer = job.capture ? std::make_shared<CaptureBuffer>() : nullptr;
+  std::optional<std::string> summary;
+  TestEnd end;
+  {
+    CaptureScope scope(buffer);
+    set_current_test_location(test_location(job.desc));
+    const auto start = Clock::now();
+    end = detail::call_test_function(job, summary);
+    if (job.time) result.exec_time = Clock::now() - start;
+  }
+  if (summary) {
+    result.outcome = Outcome{Outcome::kBench, *summary};
+  } else {
+    result.outcome = apply_time_limit(judge(job.desc, end), job.desc, job.time, result.exec_time);
+  }
+  if (buffer) result.stdout_bytes = buffer->take_copy();
+  return result;
+}
+
+void at_thread_exit(std::function<void()> fn) { t_exit_handlers.push_back(std::move(fn)); }
+
+bool run_thread_exit_handlers() {
+  std::vector<std::function<void()>> handlers = std::move(t_exit_handlers);
+  t_exit_handlers.clear();
+  bool failed = false;
+  for (auto& fn : handlers) {
+    try {
+      fn();
+    } catch (const FailureSignal&) {
+      failed = true;
+    } catch (...) {
+      write_failure_notice(current_test_location().value_or(Location{"<unknown>", 0, 0}),
+                           escaped_exception_message());
+      failed = true;
+    }
+  }
+  set_current_test_location(std::nullopt);
+  return failed;
+}
+
+void discard_thread_exit_handlers() { t_exit_handlers.clear(); }
+
+}  // namespace runner

@@ -1,0 +1,45 @@
+// Running one test on the calling thread: capture, timing, the call itself,
+// judging. The dispatcher calls it on each test's worker thread (or on the
+// coordinating thread when no thread could be started).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "runner/options.h"
+#include "runner/report/writer.h"
+#include "runner/test.h"
+
+namespace runner {
+
+// Everything one test run needs, copied, so that a worker that outlives the
+// dispatcher (an abandoned test) depends on nothing the dispatcher owned.
+struct TestJob {
+  std::size_t id = 0;
+  TestDescriptor desc;
+  bool capture = true;
+  std::optional<TimeOptions> time;
+  bool measure_benchmark = false;  // a benchmark is measured, not run once
+};
+
+// Runs the test: with capture, everything the thread prints goes into a fresh
+// buffer of its own; the function is called, failures of any kind caught,
+// the outcome judged. The result's `desc` is left null for the dispatcher to
+// point at its own descriptor. Never throws.
+CompletedTest execute_test(const TestJob& job);
+
+// Runs `fn` on the calling test's thread after its result has been sent to
+// the coordinator. A failure in `fn` then turns an ok result into "panicked
+// after reporting success". Outside a running test, `fn` never runs.
+void at_thread_exit(std::function<void()> fn);
+
+// Runs (and forgets) what at_thread_exit registered on this thread, in order
+// of registration. Answers whether one of them failed. Called by the
+// dispatcher after sending a result.
+bool run_thread_exit_handlers();
+
+// Forgets what at_thread_exit registered on this thread without running it.
+void discard_thread_exit_handlers();
+
+}  // namespace runner

@@ -1,0 +1,53 @@
+// The failure-notice hook for failures the process cannot survive: a
+// terminate handler that saves the dying test's captured output first.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+#include "platform/backtrace.h"
+#include "platform/stream_lock.h"
+#include "runner/capture.h"
+#include "runner/failure.h"
+
+namespace runner {
+namespace {
+
+std::string terminate_message() {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return "terminate called without an active exception";
+  std::string text = "terminate called after an exception of type `";
+  try {
+    std::rethrow_exception(current);
+  } catch (const std::exception& e) {
+    text += platform::current_exception_type_name() + "`: " + e.what();
+  } catch (...) {
+    text += platform::current_exception_type_name() + "`";
+  }
+  return text;
+}
+
+[[noreturn]] void on_terminate() {
+  // Both streams stay held until the process is gone, so that no other
+  // thread's output lands between the captured bytes and the notice.
+  platform::StreamLock hold;
+  if (std::shared_ptr<CaptureBuffer> buffer = current_capture()) {
+    set_current_capture(nullptr);  // the notice goes to standard error
+    const std::string bytes = buffer->take_copy();
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+  }
+  write_failure_notice(current_test_location().value_or(Location{"<unknown>", 0, 0}),
+                       terminate_message());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace
+
+void install_failure_hook() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::set_terminate(on_terminate); });
+}
+
+}  // namespace runner

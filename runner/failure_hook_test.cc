@@ -1,0 +1,104 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/thread.h"
+#include "runner/capture.h"
+#include "runner/failure.h"
+
+namespace runner {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Runs `body` on a fresh named (or unnamed) thread that captures into a buffer,
+// and answers what was captured.
+std::string captured_on_thread(std::optional<std::string> name, const std::function<void()>& body) {
+  auto buffer = std::make_shared<CaptureBuffer>();
+  std::thread thread([&] {
+    if (name) platform::set_current_thread_name(*name);
+    set_current_capture(buffer);
+    try {
+      body();
+    } catch (const FailureSignal&) {
+    }
+    set_current_capture(nullptr);
+  });
+  thread.join();
+  return buffer->take_copy();
+}
+
+TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
+  const std::string named = captured_on_thread("my_test", [] {
+    fail_at(Location{"tests/x.cc", 3, 9}, "line one\nline two");
+  });
+  EXPECT_THAT(named, StartsWith("\nthread 'my_test' ("));
+  EXPECT_THAT(named, HasSubstr(") panicked at tests/x.cc:3:9:\nline one\nline two\n"));
+  const std::string unnamed = captured_on_thread(std::nullopt, [] { RUNNER_FAIL("x"); });
+  EXPECT_THAT(unnamed, StartsWith("\nthread '<unnamed>' ("));
+}
+
+TEST(FailureNoticeTest, LongNoticeIsWrittenWhole) {
+  const std::string long_text(5000, 'z');
+  const std::string out = captured_on_thread("t", [&] { RUNNER_FAIL(long_text); });
+  EXPECT_THAT(out, HasSubstr(long_text + "\n"));
+}
+
+TEST(FailureNoticeTest, EscapedExceptionsAreNamedByTypeAndText) {
+  try {
+    throw std::out_of_range("index 7");
+  } catch (...) {
+    EXPECT_EQ(escaped_exception_message(),
+              "test ended by an exception of type `std::out_of_range`: index 7");
+  }
+  try {
+    throw 3.5;
+  } catch (...) {
+    EXPECT_EQ(escaped_exception_message(), "test ended by an exception of type `double`");
+  }
+}
+
+TEST(TestThreadTest, InheritsTheCaptureAndReportsFailures) {
+  const std::string out = captured_on_thread("parent", [] {
+    TestThread prints([] { std::cout << "child says hi\n"; });
+    EXPECT_FALSE(prints.join());
+    TestThread throws([] { throw std::logic_error("bad state"); });
+    EXPECT_TRUE(throws.join());
+  });
+  EXPECT_THAT(out, StartsWith("child says hi\n\nthread '<unnamed>' ("));
+  EXPECT_THAT(out, HasSubstr("`std::logic_error`: bad state\n"));
+}
+
+// A test thread that dies by std::terminate: its captured output goes to
+// standard output first, then the notice to standard error, then abort.
+void die_on_test_thread() {
+  install_stream_capture();
+  install_failure_hook();
+  auto buffer = std::make_shared<CaptureBuffer>();
+  std::thread thread([&] {
+    platform::set_current_thread_name("dying_test");
+    set_current_capture(buffer);
+    set_current_test_location(Location{"tests/dying.cc", 4, 2});
+    std::cout << "printed before dying\n";
+    try {
+      throw std::runtime_error("kaboom");
+    } catch (...) {
+      std::terminate();
+    }
+  });
+  thread.join();
+}
+
+TEST(FailureHookDeathTest, TerminateWritesTheNoticeAfterTheCapturedOutput) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(die_on_test_thread(),
+               "thread 'dying_test' \\([0-9]+\\) panicked at tests/dying.cc:4:2:\n"
+               "terminate called after an exception of type `std::runtime_error`: kaboom\n");
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,38 @@
+// Judging a finished test: from how its function ended and what the test
+// expected, to the outcome that the report shows.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "runner/options.h"
+#include "runner/report/writer.h"
+#include "runner/test.h"
+
+namespace runner {
+
+// How a test function ended.
+struct TestEnd {
+  enum Kind {
+    kReturned,      // returned success
+    kTextFailure,   // a failed check, a returned failure message, or a std::exception
+    kOtherFailure,  // an exception that carries no text (throw 42;)
+  };
+  Kind kind = kReturned;
+  std::string text;       // the payload, with kTextFailure
+  std::string type_name;  // the exception's (demangled) type, with kOtherFailure
+};
+
+// The outcome by the test's expected failure: ok or failed, or failed with
+// the message that explains why an expected failure did not count.
+Outcome judge(const TestDescriptor& desc, const TestEnd& end);
+
+// An ok outcome becomes failed by time limit when `time` asks for errors on
+// excess and `exec_time` reached the critical time of the test's kind. Any
+// other outcome is returned unchanged.
+Outcome apply_time_limit(Outcome outcome, const TestDescriptor& desc,
+                         const std::optional<TimeOptions>& time,
+                         std::optional<std::chrono::nanoseconds> exec_time);
+
+}  // namespace runner

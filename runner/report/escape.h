@@ -1,0 +1,41 @@
+// Escaping shared by the machine-readable report writers.
+//
+// The JSON writer escapes strings byte by byte; the JUnit writer escapes
+// attribute values and wraps captured output as CDATA that keeps a whole
+// output on one line. Whatever a test printed or a table named its tests, the
+// result must stay a well-formed JSON string or XML document, so the XML
+// helpers also replace the characters XML 1.0 cannot carry at all.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+// The contents of a JSON string literal for `text` (no surrounding quotes):
+// `"` -> \", `\` -> \\, 08 -> \b, 09 -> \t, 0A -> \n, 0C -> \f, 0D -> \r,
+// every other byte 00-1F and 7F -> \u00xx (lower-case hex); all other bytes,
+// those of non-ASCII characters included, pass unchanged. The caller decodes
+// bytes that may be ill-formed UTF-8 first.
+std::string json_escape(std::string_view text);
+
+// `text` decoded lossily as UTF-8, with every character XML 1.0 forbids
+// (control characters other than tab, line feed and carriage return, and
+// U+FFFE/U+FFFF) replaced by U+FFFD.
+std::string xml_safe_text(std::string_view bytes);
+
+// An XML attribute value (no surrounding quotes) for `bytes`: xml_safe_text,
+// then & < > " ' as entity references, and tab, line feed and carriage return
+// as character references so that a parser's attribute normalisation keeps
+// them. Text of lower-case letters and underscores comes out unchanged.
+std::string xml_attribute_escape(std::string_view bytes);
+
+// Captured output as one or more CDATA sections on a single line: the output
+// is made XML-safe (xml_safe_text), then "]]>" becomes "]]]]><![CDATA[>",
+// "<?" becomes "<]]><![CDATA[?", every line feed "]]>&#xA;<![CDATA[", every
+// empty section "<![CDATA[]]>" is removed, and the whole is wrapped in
+// "<![CDATA[" ... "]]>". The removal runs before the wrapping, so output that
+// ends with a line feed ends with an empty section.
+std::string cdata_output(std::string_view bytes);
+
+}  // namespace runner

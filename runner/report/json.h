@@ -1,0 +1,42 @@
+// The `json` report: one JSON object per line for every event of a run or a
+// listing, for tools that follow a run as it happens.
+//
+// Each line is formatted whole and handed to the sink in one write, then
+// flushed, so report lines never interleave with each other. Members stand in
+// a fixed order with fixed spacing ("{ \"type\": \"suite\", ... }") so that
+// line-oriented tools can match them without a JSON parser. Strings are
+// decoded lossily as UTF-8 and escaped with json_escape.
+#pragma once
+
+#include "runner/report/sink.h"
+#include "runner/report/writer.h"
+
+namespace runner {
+
+class JsonWriter : public ReportWriter {
+ public:
+  // `sink` must outlive the writer. With `show_output`, passing tests' output
+  // is included in their result lines too (failing tests' output always is).
+  JsonWriter(Sink& sink, bool show_output) : sink_(sink), show_output_(show_output) {}
+
+  // Every operation writes exactly one line and returns the sink's first
+  // write or flush error.
+  IoStatus begin_listing() override;
+  IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override;
+  IoStatus end_listing(const ListTally& tally) override;
+
+  IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  IoStatus test_started(const TestDescriptor& desc) override;
+  IoStatus test_running_long(const TestDescriptor& desc) override;
+  IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
+  // Sets `*success` to whether no test failed, then writes the final line.
+  IoStatus end_run(const RunTally& tally, bool* success) override;
+
+ private:
+  IoStatus write_line(const std::string& line);
+
+  Sink& sink_;
+  bool show_output_;
+};
+
+}  // namespace runner

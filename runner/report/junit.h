@@ -1,0 +1,61 @@
+// The `junit` report: one JUnit XML document for build servers, written when
+// the run ends.
+//
+// The XML declaration goes out when the run begins and the rest of the
+// document, on the same line, only at the end, so a run cut short by an I/O
+// error leaves just the declaration. Names and messages are escaped as
+// attribute values and captured output becomes single-line CDATA (escape.h),
+// so the document stays well-formed whatever a test printed. Listings are
+// printed in the pretty form by the runner; this writer ignores them.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "runner/report/sink.h"
+#include "runner/report/writer.h"
+
+namespace runner {
+
+class JunitWriter : public ReportWriter {
+ public:
+  // `sink` must outlive the writer. With `show_output`, passing tests that
+  // printed get a system-out element too.
+  JunitWriter(Sink& sink, bool show_output) : sink_(sink), show_output_(show_output) {}
+
+  // Listing calls write nothing and always succeed.
+  IoStatus begin_listing() override { return {}; }
+  IoStatus list_entry(const TestDescriptor&, std::string_view) override { return {}; }
+  IoStatus end_listing(const ListTally&) override { return {}; }
+
+  // Writes the XML declaration, without a line break.
+  IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  IoStatus test_started(const TestDescriptor&) override { return {}; }
+  IoStatus test_running_long(const TestDescriptor&) override { return {}; }
+  // Remembers the result; writes nothing.
+  IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
+  // Sets `*success` to whether no test failed, then writes the whole document
+  // in one write and flushes; returns the sink's first error.
+  IoStatus end_run(const RunTally& tally, bool* success) override;
+
+ private:
+  struct Entry {
+    const TestDescriptor* desc;
+    Outcome outcome;
+    std::chrono::nanoseconds duration;  // zero without execution times
+    std::string output;
+  };
+
+  std::string testcase(const Entry& entry) const;
+
+  Sink& sink_;
+  bool show_output_;
+  std::vector<Entry> entries_;
+};
+
+// The classname attribute for a test kind: "unit", "integration", "doctest"
+// or "unknown".
+std::string_view junit_classname(TestKind kind);
+
+}  // namespace runner

@@ -1,0 +1,39 @@
+// The log file of --logfile: one line per result of a run or per listed
+// test, whatever the report format.
+//
+// The runner creates it when the run or listing starts, before the first
+// report line, writes a result's line before the writer's test_finished and a
+// listed test's line after the writer's list_entry, and keeps it open until
+// the end. Every line goes straight to the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+#include "platform/stdio.h"
+#include "runner/report/writer.h"
+
+namespace runner {
+
+class LogFile {
+ public:
+  // Creates the file at `path`, or empties an existing one. Errors: the OS
+  // error of the creation (the runner reports it as an io error).
+  static platform::Result<LogFile> create(const std::string& path);
+
+  // "{outcome} {name}", then " <{seconds, 3 decimals}s>" when the result
+  // carries an execution time, then "\n". Outcomes: "ok", "failed",
+  // "failed: {message}", "ignored" or "ignored: {ignore message}",
+  // "failed (time limit exceeded)", "bench: {summary}". Errors: the write's.
+  platform::Status record_result(const CompletedTest& test);
+
+  // "{kind_word} {name}\n". Errors: the write's.
+  platform::Status record_listed(const TestDescriptor& desc, std::string_view kind_word);
+
+ private:
+  explicit LogFile(platform::OutputFile file) : file_(std::move(file)) {}
+  platform::OutputFile file_;
+};
+
+}  // namespace runner

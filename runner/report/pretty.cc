@@ -1,0 +1,116 @@
+#include "runner/report/pretty.h"
+
+#include <string>
+
+#include "runner/report/report_helpers.h"
+
+namespace runner {
+
+PrettyWriter::PrettyWriter(Sink& sink, bool color_on, std::optional<TimeOptions> time,
+                           bool multi_threaded)
+    : sink_(sink), color_on_(color_on), time_(std::move(time)), multi_threaded_(multi_threaded) {}
+
+IoStatus PrettyWriter::begin_listing() { return {}; }
+
+IoStatus PrettyWriter::list_entry(const TestDescriptor& desc, std::string_view kind_word) {
+  std::string line(desc.name);
+  line += ": ";
+  line += kind_word;
+  line += "\n";
+  return write_plain(sink_, line);
+}
+
+IoStatus PrettyWriter::end_listing(const ListTally& tally) {
+  if (tally.tests + tally.benchmarks != 0) {
+    if (auto s = write_plain(sink_, "\n"); !s) return s;
+  }
+  return write_plain(sink_, plural_phrase(tally.tests, "test") + ", " +
+                                plural_phrase(tally.benchmarks, "benchmark") + "\n");
+}
+
+IoStatus PrettyWriter::begin_run(std::uint64_t test_count,
+                                 std::optional<std::uint64_t> shuffle_seed) {
+  return write_run_header(sink_, test_count, shuffle_seed);
+}
+
+IoStatus PrettyWriter::test_started(const TestDescriptor& desc) {
+  if (multi_threaded_) return {};
+  return write_prefix(desc);
+}
+
+IoStatus PrettyWriter::test_running_long(const TestDescriptor& desc) {
+  return write_running_long(sink_, desc);
+}
+
+IoStatus PrettyWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
+  if (multi_threaded_) {
+    if (auto s = write_prefix(*test.desc); !s) return s;
+  }
+  if (auto s = write_outcome(test); !s) return s;
+  if (auto s = write_time(test); !s) return s;
+  return write_plain(sink_, "\n");
+}
+
+IoStatus PrettyWriter::end_run(const RunTally& tally, bool* success) {
+  if (tally.show_output) {
+    if (auto s = write_results_section(sink_, tally.successes, "successes"); !s) return s;
+  }
+  if (tally.failed != 0) {
+    if (!tally.failures.empty()) {
+      if (auto s = write_results_section(sink_, tally.failures, "failures"); !s) return s;
+    }
+    if (!tally.time_failures.empty()) {
+      if (auto s =
+              write_results_section(sink_, tally.time_failures, "failures (time limit exceeded)");
+          !s) {
+        return s;
+      }
+    }
+  }
+  return write_summary(sink_, tally, color_on_, success);
+}
+
+IoStatus PrettyWriter::write_prefix(const TestDescriptor& desc) {
+  std::string prefix = "test ";
+  prefix += desc.name;
+  prefix += " ... ";
+  return write_plain(sink_, prefix);
+}
+
+IoStatus PrettyWriter::write_outcome(const CompletedTest& test) {
+  switch (test.outcome.kind) {
+    case Outcome::kOk:
+      return write_colored(sink_, "ok", kGreen, color_on_);
+    case Outcome::kFailed:
+    case Outcome::kFailedMsg:
+      return write_colored(sink_, "FAILED", kRed, color_on_);
+    case Outcome::kIgnored: {
+      std::string word = "ignored";
+      if (test.desc->ignore_message) {
+        word += ", ";
+        word += *test.desc->ignore_message;
+      }
+      return write_colored(sink_, word, kYellow, color_on_);
+    }
+    case Outcome::kTimeFailed:
+      return write_colored(sink_, "FAILED (time limit exceeded)", kRed, color_on_);
+    case Outcome::kBench:
+      // A benchmark's line carries its measurement summary.
+      return write_plain(sink_, "bench: " + test.outcome.message);
+  }
+  return {};
+}
+
+IoStatus PrettyWriter::write_time(const CompletedTest& test) {
+  if (!time_ || !test.exec_time) return {};
+  if (auto s = write_plain(sink_, " "); !s) return s;
+  const std::string annotation = "<" + seconds_3(*test.exec_time) + "s>";
+  const TimeThreshold& limits = time_->for_kind(test.desc->kind);
+  if (*test.exec_time >= limits.critical) {
+    return write_colored(sink_, annotation, kRed, color_on_);
+  }
+  if (*test.exec_time >= limits.warn) return write_colored(sink_, annotation, kYellow, color_on_);
+  return write_plain(sink_, annotation);
+}
+
+}  // namespace runner

@@ -1,0 +1,46 @@
+// The default human-readable report: one line per test, then the sections of
+// captured output and the summary; and the listing for --list in the pretty
+// and junit formats.
+//
+// A single-threaded run writes "test {name} ... " when the test starts, so
+// that what a test prints with capture off stands between it and the result;
+// a multi-threaded run writes the whole line when the result arrives.
+#pragma once
+
+#include <optional>
+
+#include "runner/options.h"
+#include "runner/report/sink.h"
+#include "runner/report/writer.h"
+
+namespace runner {
+
+class PrettyWriter : public ReportWriter {
+ public:
+  // `sink` must outlive the writer. `color_on`: whether words get colours.
+  // `time`: present when execution times are reported; its thresholds colour
+  // the time annotations. `multi_threaded`: more than one worker thread.
+  PrettyWriter(Sink& sink, bool color_on, std::optional<TimeOptions> time, bool multi_threaded);
+
+  IoStatus begin_listing() override;
+  IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override;
+  IoStatus end_listing(const ListTally& tally) override;
+
+  IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  IoStatus test_started(const TestDescriptor& desc) override;
+  IoStatus test_running_long(const TestDescriptor& desc) override;
+  IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
+  IoStatus end_run(const RunTally& tally, bool* success) override;
+
+ private:
+  IoStatus write_prefix(const TestDescriptor& desc);
+  IoStatus write_outcome(const CompletedTest& test);
+  IoStatus write_time(const CompletedTest& test);
+
+  Sink& sink_;
+  bool color_on_;
+  std::optional<TimeOptions> time_;
+  bool multi_threaded_;
+};
+
+}  // namespace runner

@@ -1,0 +1,104 @@
+#include "runner/report/report_helpers.h"
+
+#include <algorithm>
+
+#include "platform/utf8.h"
+
+namespace runner {
+namespace {
+
+// `time` in units of 10^-digits seconds, rounded half up, as
+// "{whole}.{digits decimals}".
+std::string fixed_seconds(std::chrono::nanoseconds time, int digits) {
+  std::uint64_t unit = 1'000'000'000;
+  for (int i = 0; i < digits; ++i) unit /= 10;
+  const std::uint64_t ns = time.count() < 0 ? 0 : static_cast<std::uint64_t>(time.count());
+  const std::uint64_t units = ns / unit + (ns % unit >= unit / 2 ? 1 : 0);
+  std::uint64_t per_second = 1;
+  for (int i = 0; i < digits; ++i) per_second *= 10;
+  std::string frac = std::to_string(units % per_second);
+  frac.insert(0, static_cast<std::size_t>(digits) - frac.size(), '0');
+  return std::to_string(units / per_second) + "." + frac;
+}
+
+}  // namespace
+
+std::string seconds_3(std::chrono::nanoseconds time) { return fixed_seconds(time, 3); }
+
+std::string seconds_2(std::chrono::nanoseconds time) { return fixed_seconds(time, 2); }
+
+std::string plural_phrase(std::uint64_t count, std::string_view noun) {
+  std::string out = std::to_string(count) + " ";
+  out += noun;
+  if (count != 1) out += "s";
+  return out;
+}
+
+IoStatus write_run_header(Sink& sink, std::uint64_t count, std::optional<std::uint64_t> seed) {
+  std::string line = "\nrunning " + std::to_string(count) + (count == 1 ? " test" : " tests");
+  if (seed) line += " (shuffle seed: " + std::to_string(*seed) + ")";
+  line += "\n";
+  return write_plain(sink, line);
+}
+
+IoStatus write_running_long(Sink& sink, const TestDescriptor& desc) {
+  std::string line = "test ";
+  line += desc.name;
+  line += " has been running for over " + std::to_string(kTestRunningLongSeconds) + " seconds\n";
+  return write_plain(sink, line);
+}
+
+IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& entries,
+                               std::string_view title) {
+  std::string heading = "\n";
+  heading += title;
+  heading += ":\n";
+  if (auto s = write_plain(sink, heading); !s) return s;
+
+  std::vector<std::string_view> names;
+  std::string blocks;
+  for (const auto& [desc, output] : entries) {
+    names.push_back(desc->name);
+    if (output.empty()) continue;
+    blocks += "---- ";
+    blocks += desc->name;
+    blocks += " stdout ----\n";
+    blocks += platform::decode_utf8_lossy(output);
+    blocks += "\n";
+  }
+  if (!blocks.empty()) {
+    if (auto s = write_plain(sink, "\n"); !s) return s;
+    if (auto s = write_plain(sink, blocks); !s) return s;
+  }
+
+  if (auto s = write_plain(sink, heading); !s) return s;
+  std::sort(names.begin(), names.end());  // string_view compares bytes as unsigned
+  for (std::string_view name : names) {
+    std::string line = "    ";
+    line += name;
+    line += "\n";
+    if (auto s = write_plain(sink, line); !s) return s;
+  }
+  return {};
+}
+
+IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on, bool* success) {
+  const bool ok = tally.failed == 0;
+  if (auto s = write_plain(sink, "\ntest result: "); !s) return s;
+  if (auto s = ok ? write_colored(sink, "ok", kGreen, color_on)
+                  : write_colored(sink, "FAILED", kRed, color_on);
+      !s) {
+    return s;
+  }
+  const std::string counts =
+      ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
+      " failed; " + std::to_string(tally.ignored) + " ignored; " + std::to_string(tally.measured) +
+      " measured; " + std::to_string(tally.filtered_out) + " filtered out";
+  if (auto s = write_plain(sink, counts); !s) return s;
+  if (auto s = write_plain(sink, "; finished in " + seconds_2(tally.elapsed) + "s"); !s) return s;
+  if (auto s = write_plain(sink, "\n\n"); !s) return s;
+  if (success) *success = ok;
+  return {};
+}
+
+}  // namespace runner

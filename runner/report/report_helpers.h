@@ -1,0 +1,51 @@
+// Pieces shared by the human-readable report formats (pretty and terse): the
+// run header, the results sections, the summary line, and the number texts.
+//
+// Every function that writes does so with write_plain / write_colored, so each
+// piece is flushed, and stops at the sink's first error, which it returns.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/report/sink.h"
+#include "runner/report/writer.h"
+
+namespace runner {
+
+// Seconds with exactly three decimals: 42 ms gives "0.042". Rounded to the
+// nearest millisecond, a time exactly halfway (n.5 ms) going up; a negative
+// duration counts as zero.
+std::string seconds_3(std::chrono::nanoseconds time);
+// Seconds with exactly two decimals: 370 ms gives "0.37". Rounded to the
+// nearest hundredth, halfway going up, as above.
+std::string seconds_2(std::chrono::nanoseconds time);
+
+// "1 {noun}" for a count of 1, else "{count} {noun}s" ("0 tests", "7 tests").
+std::string plural_phrase(std::uint64_t count, std::string_view noun);
+
+// The run header: "\nrunning {count} test(s)\n", with " (shuffle seed: {seed})"
+// before the newline for a shuffled run.
+IoStatus write_run_header(Sink& sink, std::uint64_t count, std::optional<std::uint64_t> seed);
+
+// The "test {name} has been running for over 60 seconds\n" notice.
+IoStatus write_running_long(Sink& sink, const TestDescriptor& desc);
+
+// A results section: "\n{title}:\n"; then, when any entry has captured
+// output, "\n" and a "---- {name} stdout ----\n{output}\n" block per such
+// entry in list order (output decoded as UTF-8, invalid sequences replaced by
+// U+FFFD); then "\n{title}:\n" again and the names, sorted by bytes, each
+// on its own line indented by four spaces.
+IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& entries,
+                               std::string_view title);
+
+// The summary: "\ntest result: ", "ok" (green) or "FAILED" (red), the counts,
+// "; finished in {seconds, 2 decimals}s" and "\n\n". Sets `*success` (when
+// given) to whether the failed count is zero.
+IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on, bool* success);
+
+}  // namespace runner

@@ -1,0 +1,91 @@
+#include "runner/report/terse.h"
+
+#include <string>
+
+#include "runner/report/report_helpers.h"
+
+namespace runner {
+namespace {
+
+// A progress line follows the 87th character of a line, which keeps each
+// line of dots and its count within 100 columns.
+constexpr std::uint64_t kLineWidth = 88;
+
+}  // namespace
+
+TerseWriter::TerseWriter(Sink& sink, bool color_on, bool multi_threaded)
+    : sink_(sink), color_on_(color_on), multi_threaded_(multi_threaded) {}
+
+IoStatus TerseWriter::begin_listing() { return {}; }
+
+IoStatus TerseWriter::list_entry(const TestDescriptor& desc, std::string_view kind_word) {
+  std::string line(desc.name);
+  line += ": ";
+  line += kind_word;
+  line += "\n";
+  return write_plain(sink_, line);
+}
+
+IoStatus TerseWriter::end_listing(const ListTally& /*tally*/) { return {}; }
+
+IoStatus TerseWriter::begin_run(std::uint64_t test_count,
+                                std::optional<std::uint64_t> shuffle_seed) {
+  total_ = test_count;
+  return write_run_header(sink_, test_count, shuffle_seed);
+}
+
+IoStatus TerseWriter::test_started(const TestDescriptor& /*desc*/) { return {}; }
+
+IoStatus TerseWriter::test_running_long(const TestDescriptor& desc) {
+  return write_running_long(sink_, desc);
+}
+
+IoStatus TerseWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
+  switch (test.outcome.kind) {
+    case Outcome::kOk:
+    case Outcome::kBench:
+      return write_result_char(".", kGreen);
+    case Outcome::kIgnored:
+      return write_result_char("i", kYellow);
+    case Outcome::kFailed:
+    case Outcome::kFailedMsg:
+    case Outcome::kTimeFailed:
+      break;
+  }
+  if (test_column_ != 0) {
+    if (auto s = write_progress(); !s) return s;
+  }
+  ++test_count_;
+  std::string name(test.desc->name);
+  name += " --- ";
+  if (auto s = write_plain(sink_, name); !s) return s;
+  if (auto s = write_colored(sink_, "FAILED", kRed, color_on_); !s) return s;
+  return write_plain(sink_, "\n");
+}
+
+IoStatus TerseWriter::end_run(const RunTally& tally, bool* success) {
+  if (tally.show_output) {
+    if (auto s = write_results_section(sink_, tally.successes, "successes"); !s) return s;
+  }
+  // Time-limit failures are counted in the summary but not listed here.
+  if (tally.failed != 0) {
+    if (auto s = write_results_section(sink_, tally.failures, "failures"); !s) return s;
+  }
+  return write_summary(sink_, tally, color_on_, success);
+}
+
+IoStatus TerseWriter::write_result_char(std::string_view ch, int color) {
+  if (auto s = write_colored(sink_, ch, color, color_on_); !s) return s;
+  ++test_count_;
+  ++test_column_;
+  if (test_column_ % kLineWidth == kLineWidth - 1) return write_progress();
+  return {};
+}
+
+IoStatus TerseWriter::write_progress() {
+  test_column_ = 0;
+  return write_plain(sink_,
+                     " " + std::to_string(test_count_) + "/" + std::to_string(total_) + "\n");
+}
+
+}  // namespace runner

@@ -1,0 +1,43 @@
+// The compact human-readable report (--format terse, -q): one character per
+// passing or ignored test, a line of its own per failure, a progress count
+// after every 87 characters; and the terse listing.
+#pragma once
+
+#include <cstdint>
+
+#include "runner/report/sink.h"
+#include "runner/report/writer.h"
+
+namespace runner {
+
+class TerseWriter : public ReportWriter {
+ public:
+  // `sink` must outlive the writer. `color_on`: whether result characters and
+  // words get colours. `multi_threaded`: more than one worker thread (the
+  // terse lines look the same either way).
+  TerseWriter(Sink& sink, bool color_on, bool multi_threaded);
+
+  IoStatus begin_listing() override;
+  IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override;
+  // Writes nothing: the terse listing has no closing count.
+  IoStatus end_listing(const ListTally& tally) override;
+
+  IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  IoStatus test_started(const TestDescriptor& desc) override;
+  IoStatus test_running_long(const TestDescriptor& desc) override;
+  IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
+  IoStatus end_run(const RunTally& tally, bool* success) override;
+
+ private:
+  IoStatus write_result_char(std::string_view ch, int color);
+  IoStatus write_progress();
+
+  Sink& sink_;
+  bool color_on_;
+  [[maybe_unused]] bool multi_threaded_;
+  std::uint64_t total_ = 0;
+  std::uint64_t test_count_ = 0;   // results printed so far
+  std::uint64_t test_column_ = 0;  // result characters on the current line
+};
+
+}  // namespace runner

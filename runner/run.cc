@@ -1,0 +1,200 @@
+// The run flow: from the process's arguments to its exit status.
+#include "runner/run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "platform/stdio.h"
+#include "platform/terminal.h"
+#include "platform/thread.h"
+#include "runner/capture.h"
+#include "runner/command_line.h"
+#include "runner/dispatch.h"
+#include "runner/failure.h"
+#include "runner/report/io_error.h"
+#include "runner/report/json.h"
+#include "runner/report/junit.h"
+#include "runner/report/log_file.h"
+#include "runner/report/pretty.h"
+#include "runner/report/stdout_sink.h"
+#include "runner/report/terminal_sink.h"
+#include "runner/report/terse.h"
+#include "runner/selection.h"
+#include "runner/settings.h"
+
+namespace runner {
+namespace {
+
+constexpr int kFailureStatus = 101;
+
+int report_io_error(const platform::Error& error) {
+  const std::string line = io_error_line(error);
+  (void)platform::write_stderr(line);
+  return kFailureStatus;
+}
+
+// A failure of the coordinating thread itself: a notice, then status 101.
+int coordinator_failure(const std::string& message) {
+  write_failure_notice(RUNNER_HERE, message);
+  return kFailureStatus;
+}
+
+std::unique_ptr<ReportWriter> make_listing_writer(Format format, Sink& sink) {
+  switch (format) {
+    case Format::kTerse: return std::make_unique<TerseWriter>(sink, false, false);
+    case Format::kJson: return std::make_unique<JsonWriter>(sink, false);
+    case Format::kPretty:
+    case Format::kJunit: break;
+  }
+  return std::make_unique<PrettyWriter>(sink, false, std::nullopt, false);
+}
+
+std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, Sink& sink, bool color_on,
+                                              bool multi_threaded) {
+  switch (options.format) {
+    case Format::kTerse: return std::make_unique<TerseWriter>(sink, color_on, multi_threaded);
+    case Format::kJson: return std::make_unique<JsonWriter>(sink, options.show_output);
+    case Format::kJunit: return std::make_unique<JunitWriter>(sink, options.show_output);
+    case Format::kPretty: break;
+  }
+  return std::make_unique<PrettyWriter>(sink, color_on, options.time, multi_threaded);
+}
+
+int list_tests(std::span<const TestDescriptor> table, const RunOptions& options, Sink& sink,
+               LogFile* log) {
+  const Selection selection = select_tests(table, options, /*for_listing=*/true);
+  auto writer = make_listing_writer(options.format, sink);
+  ListTally tally;
+  if (auto s = writer->begin_listing(); !s) return report_io_error(s.error());
+  for (const TestDescriptor& test : selection.tests) {
+    const std::string_view kind_word = test.is_benchmark() ? "benchmark" : "test";
+    if (test.is_benchmark()) {
+      ++tally.benchmarks;
+    } else {
+      ++tally.tests;
+      if (test.ignored) ++tally.ignored;
+    }
+    if (auto s = writer->list_entry(test, kind_word); !s) return report_io_error(s.error());
+    if (log) {
+      if (auto s = log->record_listed(test, kind_word); !s) return report_io_error(s.error());
+    }
+  }
+  if (auto s = writer->end_listing(tally); !s) return report_io_error(s.error());
+  return 0;
+}
+
+// The seed of a shuffled run: the option, else the clock when shuffling.
+// Nanoseconds since 1970 cut to 64 bits; a clock before 1970 is a failure.
+std::optional<std::uint64_t> shuffle_seed(const RunOptions& options, std::string* failure) {
+  if (options.shuffle_seed) return options.shuffle_seed;
+  if (!options.shuffle) return std::nullopt;
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto seed =
+      seed_from_clock(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+  if (!seed) *failure = "Failed to get system time: the clock is set before 1970-01-01 00:00:00 UTC";
+  return seed;
+}
+
+int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
+                 const EnvLookup& env, Sink& sink, bool color_on, std::uint64_t workers,
+                 LogFile* log) {
+  const auto start = std::chrono::steady_clock::now();
+  Selection selection = select_tests(table, options, /*for_listing=*/false);
+
+  std::string failure;
+  const std::optional<std::uint64_t> seed = shuffle_seed(options, &failure);
+  if (!failure.empty()) return coordinator_failure(failure);
+
+  auto writer = make_run_writer(options, sink, color_on, workers > 1);
+  RunTally tally;
+  tally.total = selection.tests.size();
+  tally.filtered_out = selection.filtered_out;
+  tally.show_output = options.show_output;
+  if (auto s = writer->begin_run(tally.total, seed); !s) return report_io_error(s.error());
+  if (seed) shuffle_tests(selection.tests, *seed);
+
+  // The worker count is read again as dispatch starts.
+  const auto count = worker_count(options, env, platform::available_processors());
+  if (!count.ok()) return coordinator_failure(count.error().message());
+
+  DispatchConfig config;
+  config.workers = count.value();
+  config.capture = !options.no_capture;
+  config.run_tests = options.run_tests;
+  config.run_benchmarks = options.run_benchmarks;
+  config.fail_fast = options.fail_fast;
+  config.time = options.time;
+  const auto on_result = [log](const CompletedTest& test) -> platform::Status {
+    return log ? log->record_result(test) : platform::Status();
+  };
+  const DispatchResult result = dispatch_tests(selection.tests, config, *writer, tally, on_result);
+  if (!result.io) return report_io_error(result.io.error());
+  if (result.fatal_message) return coordinator_failure(*result.fatal_message);
+
+  tally.elapsed = std::chrono::steady_clock::now() - start;
+  bool success = false;
+  if (auto s = writer->end_run(tally, &success); !s) return report_io_error(s.error());
+  const int status = success ? 0 : kFailureStatus;
+  if (result.abandoned_tests) {
+    // Tests abandoned by fail fast still run on their threads: end the
+    // process now instead of tearing down state they may be using.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
+}
+
+}  // namespace
+
+int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
+                   const EnvLookup& env) {
+  platform::ignore_sigpipe();
+  const CommandLineOutcome parsed = parse_command_line(args, env);
+  switch (parsed.kind) {
+    case CommandLineOutcome::kHelp:
+      (void)platform::write_stdout(parsed.text);
+      return 0;
+    case CommandLineOutcome::kError:
+      (void)platform::write_stderr("error: " + parsed.text + "\n");
+      return kFailureStatus;
+    case CommandLineOutcome::kEnvFailure:
+      return coordinator_failure(parsed.text);
+    case CommandLineOutcome::kRun:
+      break;
+  }
+  const RunOptions& options = parsed.options;
+  if (parsed.logfile_warning) (void)platform::write_stderr("warning: `--logfile` is deprecated");
+
+  // Report set-up: worker count, sink and colours, log file.
+  const auto workers = worker_count(options, env, platform::available_processors());
+  if (!workers.ok()) return coordinator_failure(workers.error().message());
+  const bool color_on =
+      !options.list && color_enabled(options.color, !options.no_capture, platform::stdout_is_terminal());
+  std::unique_ptr<Sink> sink = make_report_sink(std::make_unique<StdoutSink>(), env);
+  std::optional<LogFile> log;
+  if (options.logfile) {
+    auto created = LogFile::create(*options.logfile);
+    if (!created.ok()) return report_io_error(created.error());
+    log.emplace(std::move(created.value()));
+  }
+  LogFile* log_ptr = log ? &*log : nullptr;
+
+  if (options.list) return list_tests(table, options, *sink, log_ptr);
+
+  if (!options.no_capture) {
+    install_failure_hook();
+    install_stream_capture();
+  }
+  return run_selected(table, options, env, *sink, color_on, workers.value(), log_ptr);
+}
+
+int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {
+  std::vector<std::string> args(argv, argv + argc);
+  if (args.empty()) args.emplace_back("...");
+  return run_tests_main(args, table, process_env());
+}
+
+}  // namespace runner

@@ -1,0 +1,47 @@
+// Which tests of the table take part in a run or a listing, and in what order.
+//
+// Selection keeps table order; shuffling, when a seed is given, reorders the
+// selected tests with a hash of the seed and their names, so that one seed
+// and one set of selected names always give one order, on every platform.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "runner/options.h"
+#include "runner/test.h"
+
+namespace runner {
+
+struct Selection {
+  std::vector<TestDescriptor> tests;  // copies of the surviving entries, in table order
+  std::uint64_t filtered_out = 0;     // table size minus survivors
+};
+
+// Applies, in order: the filters (any one must match), the skip filters (none
+// may match), the exclusion of expected failures, and the ignored mode (include
+// ignored clears every ignored flag; only ignored keeps the ignored tests and
+// clears their flags). A filter matches a name it occurs in, or with `exact`
+// the name equal to it; comparison is by bytes. A surviving ignored test is
+// selected, not filtered out: it is reported as ignored.
+//
+// Benchmarks stay in the list whether `for_listing` or not; the listing shows
+// them as benchmarks, and dispatch runs each benchmark once as a test unless
+// run_benchmarks is on. `for_listing` only documents the caller's intent today.
+Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& options,
+                       bool for_listing);
+
+// Reorders the tests of `selected` with SipHash-1-3 (zero key) driven by
+// `seed`. Benchmarks are not shuffled: they keep their positions, and the
+// tests are shuffled among the remaining positions.
+void shuffle_tests(std::vector<TestDescriptor>& selected, std::uint64_t seed);
+
+// The seed used when shuffling is requested without one: the nanoseconds since
+// 1970-01-01 00:00:00 UTC, as an unsigned number. None when the clock stands
+// before 1970; the caller then stops the run with a failure notice that begins
+// "Failed to get system time".
+std::optional<std::uint64_t> seed_from_clock(std::int64_t ns_since_epoch);
+
+}  // namespace runner

@@ -1,0 +1,109 @@
+#include "runner/settings.h"
+
+#include <chrono>
+#include <limits>
+
+namespace runner {
+namespace {
+
+platform::Error failure(std::string message) {
+  return platform::Error::custom("InvalidInput", std::move(message));
+}
+
+// Milliseconds from an unsigned count. std::chrono::milliseconds is signed, so
+// a count past its range is held at the largest duration instead of wrapping
+// into a negative one.
+std::chrono::milliseconds to_millis(std::uint64_t count) {
+  using Rep = std::chrono::milliseconds::rep;
+  if (count > static_cast<std::uint64_t>(std::numeric_limits<Rep>::max())) {
+    return std::chrono::milliseconds::max();
+  }
+  return std::chrono::milliseconds(static_cast<Rep>(count));
+}
+
+}  // namespace
+
+ParsedNumber parse_u64(std::string_view text) {
+  if (text.empty()) return {std::nullopt, kReasonEmpty};
+  std::string_view digits = text;
+  if (digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (digits.empty()) return {std::nullopt, kReasonInvalidDigit};
+  }
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return {std::nullopt, kReasonInvalidDigit};
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return {std::nullopt, kReasonTooLarge};
+    value = value * 10 + digit;
+  }
+  return {value, {}};
+}
+
+platform::Result<std::uint64_t> worker_count(const RunOptions& options, const EnvLookup& env,
+                                             unsigned available_processors) {
+  if (options.test_threads) return *options.test_threads;
+  if (const auto value = env("TEST_RUNNER_THREADS")) {
+    const ParsedNumber parsed = parse_u64(*value);
+    if (!parsed.value || *parsed.value == 0) {
+      return failure("TEST_RUNNER_THREADS is `" + *value + "`, should be a positive integer.");
+    }
+    return *parsed.value;
+  }
+  return available_processors == 0 ? 1 : std::uint64_t{available_processors};
+}
+
+platform::Result<TimeThreshold> parse_threshold(std::string_view setting_name,
+                                                std::string_view value) {
+  const std::size_t comma = value.find(',');
+  if (comma == std::string_view::npos) {
+    return failure("Duration variable " + std::string(setting_name) +
+                   " expected to have 2 numbers separated by comma, but got " + std::string(value));
+  }
+  const std::string_view parts[2] = {value.substr(0, comma), value.substr(comma + 1)};
+  std::uint64_t millis[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const ParsedNumber parsed = parse_u64(parts[i]);
+    if (!parsed.value) {
+      return failure("Duration value in variable " + std::string(setting_name) +
+                     " is expected to be a number, but got " + std::string(parts[i]));
+    }
+    millis[i] = *parsed.value;
+  }
+  if (millis[0] > millis[1]) {
+    return failure("Test execution warn time should be less or equal to the critical time");
+  }
+  return TimeThreshold{to_millis(millis[0]), to_millis(millis[1])};
+}
+
+platform::Result<TimeOptions> read_time_options(bool error_on_excess, const EnvLookup& env) {
+  TimeOptions time;
+  time.error_on_excess = error_on_excess;
+  const struct {
+    std::string_view name;
+    TimeThreshold* target;
+  } settings[] = {{"TEST_RUNNER_TIME_UNIT", &time.unit},
+                  {"TEST_RUNNER_TIME_INTEGRATION", &time.integration},
+                  {"TEST_RUNNER_TIME_DOCTEST", &time.doctest}};
+  for (const auto& setting : settings) {
+    const auto value = env(setting.name);
+    if (!value) continue;
+    auto threshold = parse_threshold(setting.name, *value);
+    if (!threshold) return threshold.error();
+    *setting.target = *threshold;
+  }
+  return time;
+}
+
+platform::Result<std::optional<std::uint64_t>> read_shuffle_seed_setting(const EnvLookup& env) {
+  const auto value = env("TEST_RUNNER_SHUFFLE_SEED");
+  if (!value) return std::optional<std::uint64_t>();
+  const ParsedNumber parsed = parse_u64(*value);
+  if (!parsed.value) {
+    return failure("TEST_RUNNER_SHUFFLE_SEED is `" + *value + "`, should be a number.");
+  }
+  return std::optional<std::uint64_t>(*parsed.value);
+}
+
+}  // namespace runner

@@ -1,0 +1,166 @@
+#include "runner/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace runner {
+namespace {
+
+EnvLookup fake_env(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
+    auto it = vars.find(std::string(name));
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+struct NumberCase {
+  std::string_view text;
+  std::optional<std::uint64_t> value;
+  std::string_view reason;
+};
+
+TEST(ParseU64, AcceptsDecimalAndGivesFixedReasons) {
+  const NumberCase cases[] = {
+      {"0", 0, ""},
+      {"42", 42, ""},
+      {"+7", 7, ""},
+      {"007", 7, ""},
+      {"18446744073709551615", 18446744073709551615ULL, ""},
+      {"", std::nullopt, kReasonEmpty},
+      {"+", std::nullopt, kReasonInvalidDigit},
+      {"-1", std::nullopt, kReasonInvalidDigit},
+      {"-0", std::nullopt, kReasonInvalidDigit},
+      {"++1", std::nullopt, kReasonInvalidDigit},
+      {" 1", std::nullopt, kReasonInvalidDigit},
+      {"1 ", std::nullopt, kReasonInvalidDigit},
+      {"0x10", std::nullopt, kReasonInvalidDigit},
+      {"1.5", std::nullopt, kReasonInvalidDigit},
+      {"18446744073709551616", std::nullopt, kReasonTooLarge},
+      {"99999999999999999999999", std::nullopt, kReasonTooLarge},
+      // Read left to right: the overflow is met before the bad character.
+      {"18446744073709551616x", std::nullopt, kReasonTooLarge},
+      {"x18446744073709551616", std::nullopt, kReasonInvalidDigit},
+  };
+  for (const NumberCase& c : cases) {
+    const ParsedNumber parsed = parse_u64(c.text);
+    EXPECT_EQ(parsed.value, c.value) << "'" << c.text << "'";
+    if (!c.value) {
+      EXPECT_EQ(parsed.reason, c.reason) << "'" << c.text << "'";
+    }
+  }
+}
+
+TEST(WorkerCount, OptionThenSettingThenProcessors) {
+  RunOptions with_option;
+  with_option.test_threads = 3;
+  // The option wins even over a bad setting, which is then never read.
+  EXPECT_EQ(*worker_count(with_option, fake_env({{"TEST_RUNNER_THREADS", "zero"}}), 8), 3u);
+
+  const RunOptions plain;
+  EXPECT_EQ(*worker_count(plain, fake_env({{"TEST_RUNNER_THREADS", "5"}}), 8), 5u);
+  EXPECT_EQ(*worker_count(plain, fake_env({{"TEST_RUNNER_THREADS", "+2"}}), 8), 2u);
+  EXPECT_EQ(*worker_count(plain, fake_env({}), 8), 8u);
+  EXPECT_EQ(*worker_count(plain, fake_env({}), 0), 1u);
+}
+
+TEST(WorkerCount, BadSettingGivesFailureMessage) {
+  const RunOptions plain;
+  for (const char* value : {"0", "", "-1", " 4", "four", "99999999999999999999"}) {
+    auto count = worker_count(plain, fake_env({{"TEST_RUNNER_THREADS", value}}), 8);
+    ASSERT_FALSE(count) << value;
+    EXPECT_EQ(count.error().message(),
+              "TEST_RUNNER_THREADS is `" + std::string(value) + "`, should be a positive integer.");
+  }
+}
+
+struct ThresholdCase {
+  std::string_view value;
+  long long warn_ms;  // -1: expect the message below
+  long long critical_ms;
+  std::string_view message;
+};
+
+TEST(ParseThreshold, ReadsPairsAndReportsFaults) {
+  const ThresholdCase cases[] = {
+      {"500,2000", 500, 2000, ""},
+      {"+1,+1", 1, 1, ""},
+      {"0,0", 0, 0, ""},
+      {"700", -1, 0,
+       "Duration variable TEST_RUNNER_TIME_UNIT expected to have 2 numbers separated by comma, "
+       "but got 700"},
+      {"", -1, 0,
+       "Duration variable TEST_RUNNER_TIME_UNIT expected to have 2 numbers separated by comma, "
+       "but got "},
+      {"a,5", -1, 0,
+       "Duration value in variable TEST_RUNNER_TIME_UNIT is expected to be a number, but got a"},
+      {"5,", -1, 0,
+       "Duration value in variable TEST_RUNNER_TIME_UNIT is expected to be a number, but got "},
+      // Split at the first comma only: the rest is the critical part.
+      {"1,2,3", -1, 0,
+       "Duration value in variable TEST_RUNNER_TIME_UNIT is expected to be a number, but got 2,3"},
+      {"3,2", -1, 0, "Test execution warn time should be less or equal to the critical time"},
+  };
+  for (const ThresholdCase& c : cases) {
+    auto threshold = parse_threshold("TEST_RUNNER_TIME_UNIT", c.value);
+    if (c.warn_ms < 0) {
+      ASSERT_FALSE(threshold) << c.value;
+      EXPECT_EQ(threshold.error().message(), c.message);
+    } else {
+      ASSERT_TRUE(threshold) << c.value;
+      EXPECT_EQ(threshold->warn.count(), c.warn_ms);
+      EXPECT_EQ(threshold->critical.count(), c.critical_ms);
+    }
+  }
+}
+
+TEST(ParseThreshold, HugeValuesSaturateInsteadOfTurningNegative) {
+  auto threshold = parse_threshold("TEST_RUNNER_TIME_UNIT", "1,18446744073709551615");
+  ASSERT_TRUE(threshold);
+  EXPECT_EQ(threshold->critical, std::chrono::milliseconds::max());
+}
+
+TEST(ReadTimeOptions, DefaultsReplacedPerKind) {
+  auto time = read_time_options(true, fake_env({{"TEST_RUNNER_TIME_INTEGRATION", "10,20"}}));
+  ASSERT_TRUE(time);
+  EXPECT_TRUE(time->error_on_excess);
+  EXPECT_EQ(time->integration.warn.count(), 10);
+  EXPECT_EQ(time->integration.critical.count(), 20);
+  EXPECT_EQ(time->unit.warn.count(), 50);
+  EXPECT_EQ(time->unit.critical.count(), 100);
+  EXPECT_EQ(time->doctest.critical.count(), 1000);
+  EXPECT_EQ(time->unknown.critical.count(), 120000);
+}
+
+TEST(ReadTimeOptions, FirstBadSettingInOrderIsReported) {
+  auto time = read_time_options(false, fake_env({{"TEST_RUNNER_TIME_UNIT", "1"},
+                                                 {"TEST_RUNNER_TIME_INTEGRATION", "x,1"},
+                                                 {"TEST_RUNNER_TIME_DOCTEST", "9,1"}}));
+  ASSERT_FALSE(time);
+  EXPECT_EQ(time.error().message(),
+            "Duration variable TEST_RUNNER_TIME_UNIT expected to have 2 numbers separated by "
+            "comma, but got 1");
+  time = read_time_options(false, fake_env({{"TEST_RUNNER_TIME_DOCTEST", "9,1"},
+                                            {"TEST_RUNNER_TIME_INTEGRATION", "x,1"}}));
+  ASSERT_FALSE(time);
+  EXPECT_EQ(time.error().message(),
+            "Duration value in variable TEST_RUNNER_TIME_INTEGRATION is expected to be a number, "
+            "but got x");
+}
+
+TEST(ReadShuffleSeedSetting, UnsetNumberOrFailure) {
+  auto seed = read_shuffle_seed_setting(fake_env({}));
+  ASSERT_TRUE(seed);
+  EXPECT_FALSE(seed->has_value());
+  seed = read_shuffle_seed_setting(fake_env({{"TEST_RUNNER_SHUFFLE_SEED", "+12"}}));
+  ASSERT_TRUE(seed);
+  EXPECT_EQ(**seed, 12u);
+  seed = read_shuffle_seed_setting(fake_env({{"TEST_RUNNER_SHUFFLE_SEED", "abc"}}));
+  ASSERT_FALSE(seed);
+  EXPECT_EQ(seed.error().message(), "TEST_RUNNER_SHUFFLE_SEED is `abc`, should be a number.");
+}
+
+}  // namespace
+}  // namespace runner
