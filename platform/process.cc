@@ -2,7 +2,8 @@
 // choreography around a child. Starting, pipe I/O and waiting are in the
 // platform .inc, which provides, inside this file's anonymous namespace:
 //
-//   class Child;                                  owns the process
+//   class Child;                                  owns the process;
+//                                                 terminate() kills and reaps
 //   class PipeEnd;                                owns our end of one pipe
 //   struct Spawned { Child child; PipeEnd in, out, err; };
 //   Result<Spawned> spawn_piped(argv, env);
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <list>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -86,14 +89,23 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
 
   std::string out_bytes;
   std::string err_bytes;
-  std::thread writer([&s, input] { write_and_close(s.in, input); });
-  std::thread out_reader([&s, &out_bytes] { read_to_end(s.out, out_bytes); });
-  std::thread err_reader([&s, &err_bytes] { read_to_end(s.err, err_bytes); });
+  std::vector<std::thread> threads;
+  try {
+    threads.emplace_back([&s, input] { write_and_close(s.in, input); });
+    threads.emplace_back([&s, &out_bytes] { read_to_end(s.out, out_bytes); });
+    threads.emplace_back([&s, &err_bytes] { read_to_end(s.err, err_bytes); });
+  } catch (const std::system_error& e) {
+    // Without all three threads the child could block on a full pipe: end
+    // it, so that the threads already running see end of data and return.
+    s.child.terminate();
+    for (auto& t : threads) t.join();
+    return Error::custom("Other", std::string("cannot start a thread: ") + e.what());
+  }
 
-  writer.join();
+  threads[0].join();  // the writer, before the wait
   Result<ExitStatus> status = wait_for(s.child);
-  out_reader.join();
-  err_reader.join();
+  threads[1].join();
+  threads[2].join();
   if (!status) return status.error();
   return ProcessResult{status.value(), std::move(out_bytes), std::move(err_bytes)};
 }

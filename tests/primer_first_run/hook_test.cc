@@ -67,6 +67,7 @@ class RunHookCheckTest : public ::testing::Test {
 };
 
 TEST_F(RunHookCheckTest, ChildGetsTheFixedEnvironmentAndOursIsUntouched) {
+  PRIMER_POSIX_ONLY();
   env_.set("QOR_SESSION_ID", "leak");
   env_.set("QOR_ECHO_COMMUNE", "1");
   env_.set("QOR_HANDOFF_CHILD", "1");
@@ -110,6 +111,7 @@ TEST_F(RunHookCheckTest, PayloadBytesArriveExactly) {
 }
 
 TEST_F(RunHookCheckTest, LauncherComesFirstSplitAtEverySpace) {
+  PRIMER_POSIX_ONLY();
   env_.set(launcher_variable(), "env FAKE_QOR_FROM_LAUNCHER=yes");
   run("dump");
   EXPECT_EQ(dumped_env().at("FAKE_QOR_FROM_LAUNCHER"), "yes");
@@ -120,6 +122,7 @@ TEST_F(RunHookCheckTest, LauncherComesFirstSplitAtEverySpace) {
 // process already had open before the call (descriptors inherited from
 // whoever started the tests), never one of the call's own pipes.
 TEST_F(RunHookCheckTest, NoPipeOfOursLeaksIntoTheChild) {
+  PRIMER_POSIX_ONLY();
   std::set<std::string> before;
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
@@ -156,6 +159,7 @@ TEST_F(RunHookCheckTest, BytesComeBackUnaltered) {
 }
 
 TEST_F(RunHookCheckTest, EmptyOutputAndSignalExit) {
+  PRIMER_POSIX_ONLY();
   const HookOutput quiet = run("never-emit");
   EXPECT_TRUE(quiet.status.success());
   EXPECT_EQ(quiet.stdout_bytes, "");
@@ -166,6 +170,7 @@ TEST_F(RunHookCheckTest, EmptyOutputAndSignalExit) {
 }
 
 TEST_F(RunHookCheckTest, ProductPathThatIsNotAFile) {
+  PRIMER_POSIX_ONLY();
   env_.set("BUILD_BIN_EXE_qor", home_->path());
   auto c = run_captured([&] { run_hook_check(home_->path(), "{}"); });
   ASSERT_TRUE(c.failed);
@@ -178,6 +183,7 @@ TEST_F(RunHookCheckTest, ProductPathThatIsNotAFile) {
 }
 
 TEST_F(RunHookCheckTest, ProductThatCannotBeStarted) {
+  PRIMER_POSIX_ONLY();
   const std::string not_executable = home_->path() + "/qor";
   ASSERT_TRUE(platform::write_file(not_executable, "#!/bin/sh\n").ok());
   env_.set("BUILD_BIN_EXE_qor", not_executable);

@@ -205,6 +205,7 @@ TEST_F(ScenarioTest, MisbehavingProductGivesTheExpectedNotice) {
   fs::create_directory(outside);
   { std::ofstream(outside / "keep.txt") << "keep"; }
   for (const auto& c : misbehaviour_cases(outside.string())) {
+    if (!testing::kPosixHost && c.modes == "sigkill") continue;
     const auto got = run(c.scenario, FAKE_QOR_PATH, c.modes);
     EXPECT_EQ(got.failed, !c.message.empty()) << c.scenario << " / " << c.modes << "\n" << got.notice;
     EXPECT_EQ(got.message, c.message) << c.scenario << " / " << c.modes;

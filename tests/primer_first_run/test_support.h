@@ -12,10 +12,17 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/path.h"
 #include "runner/capture.h"
 #include "runner/failure.h"
 
 namespace primer::testing {
+
+// Tests that rely on POSIX behaviour (signals, /proc, file modes, the
+// system's message texts) skip themselves elsewhere.
+inline constexpr bool kPosixHost = platform::kPathSeparator == '/';
+#define PRIMER_POSIX_ONLY() \
+  if (!::primer::testing::kPosixHost) GTEST_SKIP() << "POSIX only"
 
 // What running a body in a capture left behind.
 struct Captured {
