@@ -152,6 +152,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
                    const EnvLookup& env) {
   platform::ignore_sigpipe();
+  platform::hold_standard_descriptors();
   const CommandLineOutcome parsed = parse_command_line(args, env);
   switch (parsed.kind) {
     case CommandLineOutcome::kHelp:
