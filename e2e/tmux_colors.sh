@@ -25,10 +25,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# No status line, panes that outlive their command, and TERM=xterm-256color
-# inside them instead of tmux's own terminal type.
+# No status line, panes that outlive their command, a history that keeps
+# long outputs whole, and TERM=xterm-256color inside the panes instead of
+# tmux's own terminal type.
 cat >"$work/tmux.conf" <<'EOF'
 set -g status off
+set -g history-limit 100000
 set -g remain-on-exit on
 set -g default-terminal xterm-256color
 EOF
@@ -38,12 +40,16 @@ failures=0
 case_count=0
 
 # run_case NAME COMMAND...: runs the command in a fresh 200x50 pane, waits
-# for it (at most 60 seconds) and leaves the screen in $screen. The command
-# sees TERM=xterm-256color from the system's terminfo directories (not from
-# ~/.terminfo) and no runner setting; a leading NAME=VALUE argument such as
-# TERM=dumb overrides, and `env -u TERM` as the command removes TERM.
+# for it (at most 60 seconds) and leaves the screen in $screen, the case in
+# $name. The command sees TERM=xterm-256color from the system's terminfo
+# directories (not from ~/.terminfo) and no runner setting; a leading
+# NAME=VALUE argument such as TERM=dumb overrides, and `env -u TERM` as the
+# command removes TERM. Standard error goes to $work/NAME.err, shown when a
+# check fails: the report is on standard output, and a sanitizer's own
+# coloured diagnostics there would only confuse the checks (other tests
+# judge those).
 run_case() {
-  local name=$1
+  name=$1
   shift
   local cmd="env -u TERMINFO -u MSYSCON"
   local setting
@@ -52,21 +58,26 @@ run_case() {
     cmd+=" -u TEST_RUNNER_$setting"
   done
   cmd+=" TERMINFO_DIRS=/etc/terminfo:/lib/terminfo:/usr/share/terminfo TERM=xterm-256color"
-  cmd+=" $(printf '%q ' "$@"); tmux -S $(printf '%q' "$sock") wait-for -S $name"
+  cmd+=" $(printf '%q ' "$@") 2>$(printf '%q' "$work/$name.err")"
+  cmd+="; tmux -S $(printf '%q' "$sock") wait-for -S $name"
   case_count=$((case_count + 1))
   tmux -S "$sock" -f "$work/tmux.conf" new-session -d -s "$name" -x 200 -y 50 "$cmd"
   if ! timeout 60 tmux -S "$sock" wait-for "$name"; then
     echo "FAIL $name: the command did not finish within 60 seconds"
     failures=$((failures + 1))
   fi
-  # Without tmux's own note on the ended command.
-  screen=$(tmux -S "$sock" capture-pane -e -p -t "$name" | sed '/Pane is dead/d')
+  # The history and the screen, without tmux's own note on the ended command.
+  screen=$(tmux -S "$sock" capture-pane -e -p -S - -t "$name" | sed '/Pane is dead/d')
   tmux -S "$sock" kill-session -t "$name"
 }
 
 # The screen with ESC shown as "<ESC>", for messages.
 shown() {
   printf '%s\n' "${screen//$esc/<ESC>}" | awk '{ l[NR] = $0 } NF { n = NR } END { for (i = 1; i <= n; i++) print l[i] }'
+  if [ -s "$work/$name.err" ]; then
+    echo "(standard error, last lines:)"
+    tail -n 20 "$work/$name.err"
+  fi
 }
 
 # expect_line NAME REGEX: some line of the screen matches the extended
