@@ -152,6 +152,7 @@ run_case dumb TERM=dumb "$demo" --color always "${both[@]}"
 expect_plain dumb
 run_case no_term env -u TERM "$demo" --color always "${both[@]}"
 expect_plain no_term
+# shellcheck disable=SC2016  # expanded by the inner shell
 run_case redirected sh -c 'out=$1; shift; "$0" "$@" >"$out"; cat "$out"' \
   "$demo" "$work/auto.out" "${both[@]}"
 expect_plain redirected
@@ -159,6 +160,7 @@ expect_line redirected '^test prints_and_passes \.\.\. ok$'
 
 # `always` into a file: the entry's own sequences (sgr0 of xterm-256color is
 # ESC ( B ESC [ m), not tmux's.
+# shellcheck disable=SC2016
 run_case always_file sh -c 'out=$1; shift; "$0" --color always "$@" >"$out"; cat -v "$out"' \
   "$demo" "$work/always.out" "${both[@]}"
 expect_line always_file '^test prints_and_fails \.\.\. \^\[\[31mFAILED\^\[\(B\^\[\[m$'

@@ -28,9 +28,9 @@ else
   # the reset string (vt100), the console, a hard-copy terminal that
   # ncurses sets up with a complaint (tty33) and the generic entry that it
   # refuses (unknown).
-  for name in xterm-256color xterm-direct vt100 linux tty33 unknown; do
-    for dir in /usr/share/terminfo /lib/terminfo /etc/terminfo; do
-      if [ -f "$dir/${name:0:1}/$name" ]; then echo "$dir/${name:0:1}/$name"; fi
+  for term in xterm-256color xterm-direct vt100 linux tty33 unknown; do
+    for base in /usr/share/terminfo /lib/terminfo /etc/terminfo; do
+      if [ -f "$base/${term:0:1}/$term" ]; then echo "$base/${term:0:1}/$term"; fi
     done
   done | LC_ALL=C sort >"$work/entries"
 fi
