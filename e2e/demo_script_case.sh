@@ -30,8 +30,11 @@ case $case in
     { echo "status: $(cat "$work/status")"; echo "--- stderr"; cat "$work/err"; } ;;
   terminate)
     # Merged streams show the order: captured output first, then the notice.
-    DEMO_TERMINATE=1 "$demo" --test-threads 1 --exact terminates_when_asked >"$work/all" 2>&1
+    DEMO_TERMINATE=1 "$demo" --test-threads 1 --exact terminates_when_asked >"$work/raw" 2>&1
     status=$?
+    # The shell reports the abort through the command's own redirection: that
+    # line is the shell's, not the runner's.
+    grep -v '^Aborted' "$work/raw" >"$work/all"
     { echo "status: $status"; echo "--- stdout and stderr"; cat "$work/all"; } ;;
   *)
     echo "unknown case $case" >&2; exit 2 ;;

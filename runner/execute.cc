@@ -85,7 +85,9 @@ CompletedTest execute_test(const TestJob& job) {
   } else {
     result.outcome = apply_time_limit(judge(job.desc, end), job.desc, job.time, result.exec_time);
   }
-  if (buffer) result.stdout_bytes = buffer->take_copy();
+  // The test's helper threads were joined when it returned: nothing writes to
+  // the buffer any more.
+  if (buffer) result.stdout_bytes = buffer->take();
   return result;
 }
 

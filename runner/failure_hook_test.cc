@@ -19,6 +19,7 @@ using ::testing::StartsWith;
 // Runs `body` on a fresh named (or unnamed) thread that captures into a buffer,
 // and answers what was captured.
 std::string captured_on_thread(std::optional<std::string> name, const std::function<void()>& body) {
+  install_stream_capture();
   auto buffer = std::make_shared<CaptureBuffer>();
   std::thread thread([&] {
     if (name) platform::set_current_thread_name(*name);
@@ -42,6 +43,15 @@ TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
                                ":3:9:\nline one\nline two\n"));
   const std::string unnamed = captured_on_thread(std::nullopt, [] { RUNNER_FAIL("x"); });
   EXPECT_THAT(unnamed, StartsWith("\nthread '<unnamed>' ("));
+}
+
+TEST(FailureNoticeTest, TheProcesssMainThreadIsCalledMain) {
+  // GoogleTest runs each test on the process's main thread.
+  auto buffer = std::make_shared<CaptureBuffer>();
+  set_current_capture(buffer);
+  EXPECT_THROW(RUNNER_FAIL("on main"), FailureSignal);
+  set_current_capture(nullptr);
+  EXPECT_THAT(buffer->take_copy(), StartsWith("\nthread 'main' ("));
 }
 
 TEST(FailureNoticeTest, LongNoticeIsWrittenWhole) {

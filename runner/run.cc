@@ -153,6 +153,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
                    const EnvLookup& env) {
   platform::ignore_sigpipe();
   platform::use_binary_std_streams();
+  platform::hold_standard_descriptors();
   const CommandLineOutcome parsed = parse_command_line(args, env);
   switch (parsed.kind) {
     case CommandLineOutcome::kHelp:
