@@ -1,0 +1,43 @@
+# End-to-end cases of the Windows build, run under the cross-compiling
+# emulator (Wine). The demo cases share the host's golden files: the only
+# difference there is the separator in source paths, which on Windows is a
+# backslash (as it should be) and is normalised to "/" before the diff.
+# Cases left to the host build: those that need POSIX shell redirections
+# (/dev/full, a closed pipe, merged streams), backtraces (Windows frames carry
+# no function names), and the colour cases that need a terminal (tmux).
+if(NOT CMAKE_CROSSCOMPILING OR NOT WIN32)
+  return()
+endif()
+
+if(TARGET demo)
+  set(win_paths
+    "fixtures.demo.demo_tests\\.cc" "fixtures/demo/demo_tests.cc"
+    "fixtures.demo.demo_threads\\.cc" "fixtures/demo/demo_threads.cc")
+  set(win_demo_common --test-threads 1 --skip slow_test)
+  # win_demo_case(NAME [ARGS ...] [ENV ...]): compared with e2e/golden/demo/NAME.txt
+  function(win_demo_case name)
+    cmake_parse_arguments(ARG "" "" "ARGS;ENV" ${ARGN})
+    add_golden_case(NAME windows_demo_${name} EXE demo ARGS ${ARG_ARGS} ENV ${ARG_ENV}
+                    REPLACE ${win_paths} GOLDEN demo/${name}.txt)
+  endfunction()
+  win_demo_case(pretty ARGS ${win_demo_common})
+  win_demo_case(terse ARGS -q ${win_demo_common})
+  win_demo_case(list ARGS --list)
+  win_demo_case(show_output ARGS --test-threads 1 --show-output prints)
+  win_demo_case(no_capture ARGS --test-threads 1 --no-capture prints)
+  win_demo_case(threads ARGS --test-threads 1 helper_thread after_reporting)
+  win_demo_case(two_workers_one_test ARGS --test-threads 2 --exact prints_and_fails)
+  win_demo_case(backtrace_unset ARGS --test-threads 1 prints_and_fails throws_int)
+endif()
+
+if(TARGET primer_first_run AND TARGET qor)
+  # The suite against the reference product beside it (qor.exe found next to
+  # primer_first_run.exe): all seven pass, on one worker and on several.
+  foreach(workers 1 4)
+    add_test(NAME e2e.windows_primer_reference_${workers}
+      COMMAND primer_first_run --test-threads ${workers})
+    set_tests_properties(e2e.windows_primer_reference_${workers} PROPERTIES
+      PASS_REGULAR_EXPRESSION "test result: ok\\. 7 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"
+      ENVIRONMENT_MODIFICATION "BUILD_BIN_EXE_qor=unset:;TEST_RUNNER_THREADS=unset:;TERM=unset:")
+  endforeach()
+endif()
