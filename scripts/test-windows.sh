@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build-windows/wineprefix"
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)"
+cmake --build --preset windows -j 2
 if [ ! -d "$WINEPREFIX" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || true
