@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build-windows/wineprefix"
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j 2
+cmake --build --preset windows -j "$(nproc)"
 if [ ! -d "$WINEPREFIX" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || true
@@ -13,4 +13,5 @@ fi
 # One Wine server for the whole run: starting one per test is slow.
 wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-ctest --preset windows -j "$(nproc)"
+# A hang (a process that never exits under Wine) fails its test instead of the whole stage.
+ctest --preset windows -j "$(nproc)" --timeout 300
