@@ -28,6 +28,16 @@ if(TARGET demo)
   win_demo_case(threads ARGS --test-threads 1 helper_thread after_reporting)
   win_demo_case(two_workers_one_test ARGS --test-threads 2 --exact prints_and_fails)
   win_demo_case(backtrace_unset ARGS --test-threads 1 prints_and_fails throws_int)
+
+  # The console colour sink where Wine offers a console: on a pseudo-terminal
+  # made by script(1).
+  find_program(SCRIPT_PROGRAM script)
+  if(SCRIPT_PROGRAM)
+    add_test(NAME e2e.windows_console_colours
+      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_console_colours.sh
+        ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:demo>)
+    set_tests_properties(e2e.windows_console_colours PROPERTIES TIMEOUT 120)
+  endif()
 endif()
 
 if(TARGET primer_first_run AND TARGET qor)
