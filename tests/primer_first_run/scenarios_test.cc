@@ -11,6 +11,7 @@
 
 #include "fixtures/qor/primer_text.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "runner/test.h"
 #include "tests/primer_first_run/temp_home.h"
 #include "tests/primer_first_run/test_support.h"
@@ -63,6 +64,7 @@ class ScenarioTest : public ::testing::Test {
     ASSERT_TRUE(tmp.ok());
     tmpdir_.emplace(std::move(tmp.value()));
     env_.set("TMPDIR", tmpdir_->path());
+    env_.set("TMP", tmpdir_->path());  // Windows takes its temporary directory from TMP
     env_.set("ZIR_HOME", "/before/home");
     env_.set("CLAUDE_PLUGIN_ROOT", std::nullopt);
     env_.set("ZIR_OVERRIDE_PKG_VERSION", "");
@@ -216,8 +218,11 @@ TEST_F(ScenarioTest, MisbehavingProductGivesTheExpectedNotice) {
 
 TEST_F(ScenarioTest, NoticeNamesTheThreadTheCheckAndTheMessage) {
   const auto got = run(C, FAKE_QOR_PATH, "exit:1");
+  // The source path uses the platform's separator ("\\" on Windows).
+  const std::string sep = platform::kPathSeparator == '/' ? "/" : "\\\\";
   const std::regex form(
-      "\nthread 'main' \\(<TID>\\) panicked at tests/primer_first_run/repeat\\.cc:[0-9]+:[0-9]+:\n"
+      "\nthread 'main' \\(<TID>\\) panicked at tests" + sep + "primer_first_run" + sep +
+      "repeat\\.cc:[0-9]+:[0-9]+:\n"
       "assertion failed: out1\\.status\\.success\\(\\)\n");
   EXPECT_TRUE(std::regex_match(got.notice, form)) << got.notice;
 }
@@ -228,7 +233,8 @@ TEST_F(ScenarioTest, TableHoldsTheSevenScenariosAsIntegrationTests) {
     EXPECT_EQ(d.kind, runner::TestKind::kIntegration);
     EXPECT_FALSE(d.ignored);
     EXPECT_EQ(d.end_col, d.start_col + d.name.size());
-    EXPECT_TRUE(std::string_view(d.source_file).starts_with("tests/primer_first_run/")) << d.source_file;
+    EXPECT_TRUE(std::string_view(d.source_file).starts_with(
+        platform::to_native_separators("tests/primer_first_run/"))) << d.source_file;
   }
 }
 

@@ -1,3 +1,4 @@
+#include "platform/path.h"
 #include "tests/primer_first_run/sentinel.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ class SentinelTest : public ::testing::Test {
 };
 
 TEST_F(SentinelTest, LiesDirectlyInTheHome) {
-  EXPECT_EQ(sentinel_path("/h"), "/h/last-seen-version.json");
+  EXPECT_EQ(sentinel_path("/h"), std::string("/h") + platform::kPathSeparator + "last-seen-version.json");
 }
 
 TEST_F(SentinelTest, MissingReadsAsNoneAndSeededFormIsExact) {

@@ -54,6 +54,7 @@ std::vector<std::uint64_t> repeat(std::vector<std::uint64_t> each_name) {
 TEST_F(TempHomeTest, FreshOwnerOnlyDirectoriesDirectlyUnderTheTemporaryDirectory) {
   testing::ScopedEnv env;
   env.set("TMPDIR", base());
+  env.set("TMP", base());  // Windows takes its temporary directory from TMP
   auto a = TempHome::create();
   auto b = TempHome::create();
   ASSERT_TRUE(a.ok() && b.ok());
@@ -99,16 +100,19 @@ TEST_F(TempHomeTest, GivesUpAfterEveryCandidateCollided) {
   auto home = TempHome::create_in(base(), random);
   ASSERT_FALSE(home.ok());
   EXPECT_EQ(home.error().kind(), "AlreadyExists");
+  std::string quoted_base;  // the rendering escapes backslashes (Windows paths)
+  for (char c : base()) quoted_base += c == '\\' ? std::string("\\\\") : std::string(1, c);
   EXPECT_EQ(home.error().render(),
-            "Error { kind: AlreadyExists, message: \"" + base() + ": too many temporary files exist\" }");
+            "Error { kind: AlreadyExists, message: \"" + quoted_base + ": too many temporary files exist\" }");
 }
 
 TEST_F(TempHomeTest, OtherErrorsEndTheAttemptTaggedWithTheCandidate) {
   ScriptedRandom random({0});
-  auto home = TempHome::create_in(base() + "/missing", random);
+  const std::string missing = platform::join_path(base(), "missing");
+  auto home = TempHome::create_in(missing, random);
   ASSERT_FALSE(home.ok());
   EXPECT_EQ(home.error().kind(), "NotFound");
-  EXPECT_NE(home.error().message().find(base() + "/missing/.tmpAAAAAA"), std::string::npos);
+  EXPECT_NE(home.error().message().find(platform::join_path(missing, ".tmpAAAAAA")), std::string::npos);
 }
 
 TEST_F(TempHomeTest, RemovalTakesTheTreeButNeverFollowsLinksOut) {
