@@ -35,10 +35,10 @@ std::string captured_on_thread(std::optional<std::string> name, const std::funct
 
 TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
   const std::string named = captured_on_thread("my_test", [] {
-    fail_at(Location{"tests/x.cc", 3, 9}, "line one\nline two");
+    fail_at(Location{"x.cc", 3, 9}, "line one\nline two");
   });
   EXPECT_THAT(named, StartsWith("\nthread 'my_test' ("));
-  EXPECT_THAT(named, HasSubstr(") panicked at tests/x.cc:3:9:\nline one\nline two\n"));
+  EXPECT_THAT(named, HasSubstr(") panicked at x.cc:3:9:\nline one\nline two\n"));
   const std::string unnamed = captured_on_thread(std::nullopt, [] { RUNNER_FAIL("x"); });
   EXPECT_THAT(unnamed, StartsWith("\nthread '<unnamed>' ("));
 }
@@ -92,7 +92,7 @@ void die_on_test_thread() {
   std::thread thread([&] {
     platform::set_current_thread_name("dying_test");
     set_current_capture(buffer);
-    set_current_test_location(Location{"tests/dying.cc", 4, 2});
+    set_current_test_location(Location{"dying.cc", 4, 2});
     std::cout << "printed before dying\n";
     try {
       throw std::runtime_error("kaboom");
@@ -106,7 +106,7 @@ void die_on_test_thread() {
 TEST(FailureHookDeathTest, TerminateWritesTheNoticeAfterTheCapturedOutput) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(die_on_test_thread(),
-               "thread 'dying_test' .* panicked at tests/dying.cc:4:2:\n"
+               "thread 'dying_test' .* panicked at dying.cc:4:2:\n"
                "terminate called after an exception of type `std::runtime_error`: kaboom\n");
 }
 
