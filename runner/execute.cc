@@ -112,6 +112,4 @@ bool run_thread_exit_handlers() {
   return failed;
 }
 
-void discard_thread_exit_handlers() { t_exit_handlers.clear(); }
-
 }  // namespace runner
