@@ -9,10 +9,14 @@ namespace platform {
 #if defined(_WIN32)
 inline constexpr char kPathSeparator = '\\';
 inline constexpr std::string_view kExeSuffix = ".exe";
+inline constexpr std::string_view kTargetTriple = "x86_64-pc-windows-gnu";
 #else
 inline constexpr char kPathSeparator = '/';
 inline constexpr std::string_view kExeSuffix = "";
+inline constexpr std::string_view kTargetTriple = "x86_64-unknown-linux-gnu";
 #endif
+// kTargetTriple: the build target, as launcher variables name it
+// (BUILD_TARGET_<TRIPLE>_RUNNER, upper-cased, "-" as "_").
 
 // `path` with every '/' written as the platform's separator.
 inline std::string to_native_separators(std::string_view path) {

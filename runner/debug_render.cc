@@ -1,15 +1,34 @@
-// Debug renderings of values inside failure messages.
+// Debug renderings of values inside failure messages: texts in double quotes
+// with escapes, optional texts as None / Some(...), exit statuses.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
+#include "platform/process.h"
 #include "platform/utf8.h"
 #include "runner/failure.h"
 
 namespace runner {
 namespace {
 
-// Characters shown as \u{...}: controls and the like. Every other character
-// stands as it is.
-bool needs_unicode_escape(long cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+struct CodePointRange {
+  std::uint32_t first;
+  std::uint32_t last;
+};
+
+#include "runner/escape_table.inc"
+
+// Controls, format characters, separators but the space, unassigned code
+// points and Grapheme_Extend characters (which would otherwise combine with
+// the quote or the character before them) are shown as \u{...}.
+bool needs_unicode_escape(std::uint32_t cp) {
+  const auto* end = std::end(kEscapedRanges);
+  const auto* it = std::upper_bound(std::begin(kEscapedRanges), end, cp,
+                                    [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
+  if (it == std::begin(kEscapedRanges)) return false;
+  --it;
+  return cp <= it->last;
+}
 
 }  // namespace
 
@@ -29,8 +48,9 @@ std::string debug(std::string_view text) {
       default: break;
     }
     if (cp < 0) {
-      out += "\\u{fffd}";
-    } else if (needs_unicode_escape(cp)) {
+      // Bytes that are not UTF-8 show as the text would after lossy decoding.
+      out += "\xEF\xBF\xBD";
+    } else if (needs_unicode_escape(static_cast<std::uint32_t>(cp))) {
       char buf[32];
       std::snprintf(buf, sizeof buf, "\\u{%lx}", static_cast<unsigned long>(cp));
       out += buf;
@@ -44,6 +64,17 @@ std::string debug(std::string_view text) {
 std::string debug(const std::optional<std::string>& text) {
   if (!text) return "None";
   return "Some(" + debug(*text) + ")";
+}
+
+// A child ended by a signal has no exit code; it shows the signal's number
+// and name in the place of the code: ExitStatus(ExitStatus(signal: 9 (SIGKILL))).
+std::string debug(const platform::ExitStatus& status) {
+  if (status.code) return "ExitStatus(ExitStatus(" + std::to_string(*status.code) + "))";
+  std::string what = "signal: " + std::to_string(status.signal);
+  if (const std::string name = platform::signal_name(status.signal); !name.empty()) {
+    what += " (" + name + ")";
+  }
+  return "ExitStatus(ExitStatus(" + what + "))";
 }
 
 }  // namespace runner

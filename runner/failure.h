@@ -27,6 +27,10 @@
 
 #include "platform/error.h"
 
+namespace platform {
+struct ExitStatus;
+}
+
 namespace runner {
 
 // Thrown by a failed check after its notice has been written. Deliberately not
@@ -76,6 +80,9 @@ std::string debug(std::string_view text);                       // "a\"b\n"
 std::string debug(const std::optional<std::string>& text);      // None / Some("...")
 inline std::string debug(const std::string& text) { return debug(std::string_view(text)); }
 inline std::string debug(const char* text) { return debug(std::string_view(text)); }
+// ExitStatus(ExitStatus(N)); a child ended by a signal shows
+// ExitStatus(ExitStatus(signal: 9 (SIGKILL))).
+std::string debug(const platform::ExitStatus& status);
 // The quoted form used by expected-failure judging (same escapes).
 inline std::string quoted(std::string_view text) { return debug(text); }
 

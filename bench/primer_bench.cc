@@ -1,0 +1,173 @@
+// Figures for the suite against the reference qor, printed, never judged:
+//
+//   suite    primer_first_run (all seven scenarios) against 8 bare
+//            spawn-and-wait cycles of `qor hook-check` with the same
+//            payloads, as a ratio (target <= 1.3)
+//   hook     the median of one `qor hook-check` run (target <= 2 ms)
+//   capture  run_hook_check on a hook writing 256 MiB to standard output:
+//            throughput against `hook | cat > /dev/null`, and the peak
+//            resident size against the captured bytes (target <= 2.5x);
+//            run in a process of its own so the peak is this case's alone
+//
+// Usage: primer_bench [all|suite|hook|capture]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/file.h"
+#include "platform/process.h"
+#include "runner/failure.h"
+#include "tests/primer_first_run/hook.h"
+#include "tests/primer_first_run/temp_home.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The eight hook runs of the seven scenarios: payload, extra pairs, and
+// whether the sentinel is seeded first.
+struct HookRun {
+  const char* payload;
+  bool echo;
+  bool seeded;
+  bool same_home_as_previous;
+};
+constexpr HookRun kRuns[] = {
+    {R"({"session_id":"sess-perchless"})", false, false, false},
+    {R"({"session_id":"sess-no-perch"})", false, false, false},
+    {R"({"session_id":"sess-verbatim"})", false, false, false},
+    {R"({"session_id":"sess-echo"})", true, false, false},
+    {R"({"session_id":"sess-twice"})", false, false, false},
+    {R"({"session_id":"sess-twice"})", false, false, true},
+    {R"({"session_id":"sess-already-primed"})", false, true, false},
+    {R"({"session_id":"sess-parent","agent_id":"sub-1"})", false, false, false},
+};
+
+// One cycle: the eight spawn-and-wait runs of qor, each in a home of its
+// own, with no checks at all.
+double bare_cycle() {
+  const auto start = Clock::now();
+  std::optional<primer::TempHome> home;
+  for (const HookRun& run : kRuns) {
+    if (!run.same_home_as_previous) home.emplace(std::move(primer::TempHome::create().value()));
+    if (run.seeded) {
+      (void)platform::write_file(home->path() + "/last-seen-version.json", R"({"version":"9.9.9"})");
+    }
+    primer::EnvPairs extra;
+    if (run.echo) extra.emplace_back("QOR_ECHO_COMMUNE", "1");
+    const auto env = primer::hook_environment(platform::env_snapshot(), home->path(), extra);
+    (void)platform::run_piped({QOR_PATH, "hook-check"}, env, run.payload);
+  }
+  home.reset();
+  return seconds_since(start);
+}
+
+void bench_suite() {
+  const std::string suite = SUITE_PATH;
+  if (suite.empty() || !platform::path_exists(suite)) {
+    std::printf("suite: primer_first_run is not built; skipped\n");
+    return;
+  }
+  constexpr int kRounds = 30;
+  std::vector<double> suite_times, bare_times;
+  platform::EnvList env = platform::env_snapshot();
+  platform::env_list_set(env, "BUILD_BIN_EXE_qor", QOR_PATH);
+  for (int i = 0; i < kRounds; ++i) {
+    auto start = Clock::now();
+    auto result = platform::run_piped({suite, "--test-threads", "2"}, env, "");
+    suite_times.push_back(seconds_since(start));
+    if (!result || !result->status.success()) {
+      std::printf("suite: primer_first_run failed:\n%s\n", result ? result->out.c_str() : "spawn error");
+      return;
+    }
+    bare_times.push_back(bare_cycle());
+  }
+  const double s = median(suite_times), b = median(bare_times);
+  std::printf("suite: primer_first_run %.2f ms, 8 bare qor runs %.2f ms, ratio %.2f (target <= 1.3)\n",
+              s * 1e3, b * 1e3, s / b);
+}
+
+// Interleaved with the same spawn of a program that does nothing, so that a
+// loaded machine shows in both figures alike.
+void bench_hook() {
+  constexpr int kSamples = 300;
+  std::vector<double> times, baseline;
+  for (int i = 0; i < kSamples; ++i) {
+    primer::TempHome home = std::move(primer::TempHome::create().value());
+    const auto env = primer::hook_environment(platform::env_snapshot(), home.path(), {});
+    auto start = Clock::now();
+    auto result = platform::run_piped({QOR_PATH, "hook-check"}, env, R"({"session_id":"sess-perchless"})");
+    times.push_back(seconds_since(start));
+    if (!result || result->out.empty()) {
+      std::printf("hook: qor did not emit\n");
+      return;
+    }
+    start = Clock::now();
+    (void)platform::run_piped({"/bin/true"}, env, R"({"session_id":"sess-perchless"})");
+    baseline.push_back(seconds_since(start));
+  }
+  std::printf("hook: one qor hook-check run (emitting): median %.3f ms, fastest %.3f ms (target <= 2 ms); "
+              "/bin/true the same way: median %.3f ms, fastest %.3f ms\n",
+              median(times) * 1e3, *std::min_element(times.begin(), times.end()) * 1e3, median(baseline) * 1e3,
+              *std::min_element(baseline.begin(), baseline.end()) * 1e3);
+}
+
+void bench_capture() {
+  constexpr long long kBytes = 256LL << 20;
+  const std::string modes = "stdout-bytes:" + std::to_string(kBytes) + ",never-emit";
+  (void)platform::set_env("BUILD_BIN_EXE_qor", FAKE_QOR_PATH);
+  (void)platform::set_env("FAKE_QOR_MODE", modes);
+  primer::TempHome home = std::move(primer::TempHome::create().value());
+
+  const std::string pipeline = std::string("'") + FAKE_QOR_PATH + "' hook-check </dev/null | cat >/dev/null";
+  auto start = Clock::now();
+  (void)platform::run_piped({"/bin/sh", "-c", pipeline}, platform::env_snapshot(), "");
+  const double piped = seconds_since(start);
+
+  const std::uint64_t rss_before = platform::peak_resident_bytes();
+  start = Clock::now();
+  primer::HookOutput out;
+  try {
+    out = primer::run_hook_check(home.path(), "{}");
+  } catch (const runner::FailureSignal&) {
+    return;
+  }
+  const double captured = seconds_since(start);
+  const std::uint64_t rss_after = platform::peak_resident_bytes();
+  const double mib = static_cast<double>(out.stdout_bytes.size()) / (1 << 20);
+  std::printf("capture: %.0f MiB captured in %.3f s (%.0f MiB/s); hook | cat: %.3f s (%.0f MiB/s); ratio %.2f\n",
+              mib, captured, mib / captured, piped, 256 / piped, captured / piped);
+  std::printf("capture: peak resident %.0f MiB (%.0f MiB before), %.2fx the captured bytes (target <= 2.5x)\n",
+              static_cast<double>(rss_after) / (1 << 20), static_cast<double>(rss_before) / (1 << 20),
+              static_cast<double>(rss_after) / static_cast<double>(out.stdout_bytes.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "all";
+  if (what == "suite") bench_suite();
+  if (what == "hook") bench_hook();
+  if (what == "capture") bench_capture();
+  if (what == "all") {
+    // Each part in a process of its own, so the capture's peak is its own.
+    const std::string self = platform::current_exe_path().value();
+    for (const char* part : {"hook", "suite", "capture"}) {
+      auto result = platform::run_piped({self, part}, platform::env_snapshot(), "");
+      if (result) std::fputs(result->out.c_str(), stdout);
+    }
+  }
+  return 0;
+}

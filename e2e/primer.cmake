@@ -1,0 +1,63 @@
+# End-to-end cases of primer_first_run: against the reference qor (all pass)
+# and against the fake qor in chosen misbehaviours, one worker so that the
+# report's order is fixed. Each case runs with a private TMPDIR and reports
+# whether the temporary homes are gone afterwards (e2e/primer/).
+if(NOT TARGET primer_first_run OR CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+set(primer_e2e_tmp ${CMAKE_BINARY_DIR}/e2e-tmp)
+
+# primer_case(NAME [ARGS ...] [ENV ...] [REPLACE ...] [OUTSIDE dir] [COPY_ALONE])
+function(primer_case name)
+  cmake_parse_arguments(ARG "COPY_ALONE" "OUTSIDE" "ARGS;ENV;REPLACE" ${ARGN})
+  string(REPLACE ";" "|" args "${ARG_ARGS}")
+  add_golden_case(NAME primer_${name} EXE ${CMAKE_COMMAND}
+    ARGS "-DEXE=$<TARGET_FILE:primer_first_run>" "-DTMP=${primer_e2e_tmp}/${name}" "-DARGS=${args}"
+         "-DOUTSIDE=${ARG_OUTSIDE}" "-DCOPY_ALONE=${ARG_COPY_ALONE}"
+         -P ${CMAKE_CURRENT_LIST_DIR}/primer/run_private_tmpdir.cmake
+    ENV ${ARG_ENV}
+    REPLACE ${ARG_REPLACE}
+    GOLDEN primer/${name}.txt)
+endfunction()
+
+set(qor_env "BUILD_BIN_EXE_qor=$<TARGET_FILE:qor>")
+set(fake_env "BUILD_BIN_EXE_qor=$<TARGET_FILE:fake_qor>")
+
+# The reference product passes everything, whatever the worker count.
+# With several workers the order of the result lines varies: only the
+# summary and the count of "ok" lines are compared.
+primer_case(reference_all_pass ENV ${qor_env} REPLACE "test [a-z_]+ \\.\\.\\. ok" "test <name> ... ok")
+primer_case(reference_one_worker ARGS --test-threads 1 ENV ${qor_env})
+primer_case(reference_filter ARGS first_install ENV ${qor_env})
+# Without the variable the suite finds the qor beside itself.
+primer_case(reference_beside_the_suite ARGS --test-threads 1 ENV -BUILD_BIN_EXE_qor)
+
+# The fake product, one misbehaviour per case.
+primer_case(fake_well_behaved ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=)
+primer_case(fake_exit_non_zero ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=exit:3)
+primer_case(fake_killed ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=sigkill)
+primer_case(fake_plain_primer ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=plain)
+primer_case(fake_other_event ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=event:PostToolUse)
+primer_case(fake_wrapped ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=wrap-message)
+primer_case(fake_banner_highest ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=banner-highest)
+primer_case(fake_typographic_quotes ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=typographic-quotes)
+primer_case(fake_emit_always ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=emit-always)
+primer_case(fake_rewrite_sentinel ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=rewrite-sentinel)
+primer_case(fake_sentinel_in_qorery ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=sentinel-in-qorery)
+primer_case(fake_skips_ignored ARGS --test-threads 1
+  ENV ${fake_env} FAKE_QOR_MODE=ignore-agent,ignore-echo,sentinel-on-skip)
+primer_case(fake_invalid_utf8 ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
+  ENV ${fake_env} FAKE_QOR_MODE=invalid-utf8,exit:1)
+primer_case(fake_deep_line ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=deep)
+primer_case(fake_symlink_out ARGS --test-threads 1
+  ENV ${fake_env} FAKE_QOR_MODE=symlink-out:${primer_e2e_tmp}/symlink_out-outside,exit:1
+  OUTSIDE ${primer_e2e_tmp}/symlink_out-outside)
+
+# The product cannot be found or started.
+primer_case(product_missing ARGS --test-threads 1 --exact sentinel_present_no_emit
+  ENV BUILD_BIN_EXE_qor=/nonexistent/qor)
+primer_case(product_not_a_file ARGS --test-threads 1 --exact sentinel_present_no_emit
+  ENV BUILD_BIN_EXE_qor=/)
+primer_case(product_not_found ARGS --test-threads 1 --exact sentinel_present_no_emit
+  ENV -BUILD_BIN_EXE_qor COPY_ALONE)

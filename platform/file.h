@@ -1,0 +1,68 @@
+// Files and directories: whole-file reads and writes, existence tests,
+// exclusive directory creation, tree removal that never leaves the tree, the
+// system's temporary directory and the system's random source.
+//
+// Paths are UTF-8 text with the platform's separator. Every failure comes
+// back as an `Error` naming the call and the path, never as an exception.
+// The suite's temporary homes, its sentinel file and the fake product use
+// these.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// The whole content of the file at `path`. Fails when it cannot be opened
+// or read (missing, a directory, access denied).
+Result<std::string> read_file(const std::string& path);
+
+// Creates the file at `path` or truncates it, and writes `bytes`. The parent
+// directory must exist. Fails for a directory at that path.
+Status write_file(const std::string& path, std::string_view bytes);
+
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`,
+// so that readers see either the old or the new content, never a torn file.
+Status replace_file(const std::string& path, std::string_view bytes);
+
+// Whether anything the file system resolves is at `path` (a dangling
+// symbolic link counts as existing: something is there).
+bool path_exists(const std::string& path);
+
+// Whether `path` names a regular file (following symbolic links). Fails with
+// the system's error (NotFound, ...) or with kind InvalidInput when something
+// other than a regular file is there; the error names the path.
+Status check_regular_file(const std::string& path);
+
+// Creates exactly the directory `path`, readable only by its owner (0700 on
+// POSIX). Fails with kind AlreadyExists when anything is there already; no
+// parent directories are created.
+Status create_directory_exclusive(const std::string& path);
+
+// Creates the directory `path` if it is missing (default permissions).
+Status create_directory(const std::string& path);
+
+// Removes `path` and, for a directory, everything below it. A symbolic link
+// (or junction) is removed itself and never followed, so a link planted in
+// the tree that points elsewhere leaves its target untouched. Best effort:
+// removes what it can and reports the first error.
+Status remove_tree(const std::string& path);
+
+// Creates a symbolic link at `link` that points to `target`.
+Status create_symlink(const std::string& target, const std::string& link);
+
+// The system's temporary directory: TMPDIR (POSIX) or GetTempPathW
+// (Windows), "/tmp" when unset. May be relative; see make_absolute().
+std::string system_temp_dir();
+
+// `path` made absolute against the current working directory when relative.
+Result<std::string> make_absolute(const std::string& path);
+
+// Fills `out` with `size` bytes from the system's random source (getrandom,
+// BCryptGenRandom). Fails when the source does not answer.
+Status os_random_bytes(void* out, std::size_t size);
+
+}  // namespace platform

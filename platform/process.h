@@ -1,0 +1,77 @@
+// Child processes with piped standard streams, for tests that run a program
+// and judge what it printed.
+//
+// `run_piped` starts a program with an environment built for it alone (the
+// caller's own environment is never changed for a child), feeds its standard
+// input from one thread while two more threads drain its standard output and
+// standard error, and waits for it. No descriptor or handle of ours leaks into
+// the child besides its three pipe ends, and a child that closes its input
+// early costs the writer nothing but the unwritten bytes. The suite's
+// `run_hook_check` is the main caller.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// How a child ended: by exiting with a code, or (POSIX) by a signal.
+struct ExitStatus {
+  std::optional<std::uint32_t> code;  // set when the child exited by itself
+  int signal = 0;                     // the ending signal when `code` is unset
+  // Exit code 0.
+  bool success() const { return code.has_value() && *code == 0; }
+};
+
+// The signal's abbreviated name ("SIGKILL"), or an empty text when unknown.
+std::string signal_name(int signal);
+
+// A whole environment: (name, value) pairs in the order the child gets them.
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// Whether two variable names denote the same variable (case-insensitive on
+// Windows, exact elsewhere).
+bool env_name_equal(std::string_view a, std::string_view b);
+
+// Sets `name` to `value` in `env`, replacing an existing entry of that name in
+// place, else appending.
+void env_list_set(EnvList& env, std::string_view name, std::string_view value);
+// Removes every entry of that name from `env`.
+void env_list_remove(EnvList& env, std::string_view name);
+
+// What a finished child left behind.
+struct ProcessResult {
+  ExitStatus status;
+  std::string out;  // all of its standard output, unaltered
+  std::string err;  // all of its standard error, unaltered
+};
+
+// Starts `argv[0]` (a path, or a bare name searched on PATH) with arguments
+// `argv[1..]` and exactly the environment `env`, in our working directory.
+// Writes `input` to its standard input from a thread and closes it (a failed
+// write is ignored), reads both outputs to their ends on two more threads,
+// waits for the child without a time limit and joins every thread. A stream
+// whose reading fails yields no bytes. Fails only
+// when the child cannot be started or waited for.
+Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
+                                std::string_view input);
+
+// Ends the calling process at once the way an outside kill would: SIGKILL on
+// POSIX, TerminateProcess with code 9 on Windows. For fake programs in tests.
+[[noreturn]] void kill_self();
+
+// The most memory the calling process has had resident at once, in bytes
+// (getrusage ru_maxrss, PeakWorkingSetSize); 0 when unknown.
+std::uint64_t peak_resident_bytes();
+
+// The absolute path of the running executable (/proc/self/exe,
+// GetModuleFileNameW).
+Result<std::string> current_exe_path();
+
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include "tests/primer_first_run/hook.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/env.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "runner/failure.h"
+
+namespace primer {
+namespace {
+
+constexpr std::string_view kProductPrefix = "BUILD_BIN_EXE_";
+
+// The folder part of `path`, and its last component.
+std::string dir_of(const std::string& path) {
+  const auto cut = path.find_last_of(platform::kPathSeparator == '/' ? "/" : "/\\");
+  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+}
+std::string last_component(const std::string& path) {
+  const auto cut = path.find_last_of(platform::kPathSeparator == '/' ? "/" : "/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string product_not_found_message() {
+  std::vector<std::string> others;
+  for (const auto& [name, value] : platform::env_snapshot()) {
+    if (name.size() > kProductPrefix.size() && name.starts_with(kProductPrefix)) {
+      others.push_back(name.substr(kProductPrefix.size()));
+    }
+  }
+  std::sort(others.begin(), others.end());
+  std::string message = "environment variable `" + std::string(kProductVariable) +
+                        "` is not set and no `qor` stands beside the test executable";
+  if (others.empty()) {
+    return message + "; only integration tests get " + std::string(kProductPrefix) +
+           "* variables from the build, so run this suite as one";
+  }
+  message += "; " + std::string(kProductPrefix) + "* variables are set for: ";
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    if (i > 0) message += ", ";
+    message += "\"" + others[i] + "\"";
+  }
+  return message;
+}
+
+namespace {
+
+// The launcher's value split at every single space: "a  b" gives "a", "", "b".
+std::vector<std::string> split_at_spaces(const std::string& value) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const auto space = value.find(' ', start);
+    pieces.push_back(value.substr(start, space - start));
+    if (space == std::string::npos) return pieces;
+    start = space + 1;
+  }
+}
+
+}  // namespace
+
+std::string launcher_variable() {
+  std::string target(platform::kTargetTriple);
+  for (char& c : target) c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "BUILD_TARGET_" + target + "_RUNNER";
+}
+
+std::string locate_product() {
+  if (auto path = platform::get_env(kProductVariable)) return *path;
+  if (auto exe = platform::current_exe_path()) {
+    std::string dir = dir_of(*exe);
+    if (last_component(dir) == "deps") dir = dir_of(dir);
+    const std::string beside = platform::join_path(dir, "qor" + std::string(platform::kExeSuffix));
+    if (platform::path_exists(beside)) return beside;
+  }
+  RUNNER_FAIL(product_not_found_message());
+}
+
+platform::EnvList hook_environment(platform::EnvList env, const std::string& home,
+                                   const EnvPairs& extra) {
+  platform::env_list_set(env, "ZIR_HOME", home);
+  platform::env_list_set(env, "CLAUDE_PLUGIN_ROOT", home);
+  platform::env_list_set(env, "HOME", home);
+  platform::env_list_set(env, "USERPROFILE", home);
+  platform::env_list_set(env, "ZIR_OVERRIDE_PKG_VERSION", OVERRIDE_VERSION);
+  platform::env_list_set(env, "ZIR_TRAMPOLINE_GUARD", "1");
+  platform::env_list_remove(env, "QOR_ECHO_COMMUNE");
+  platform::env_list_remove(env, "QOR_SESSION_ID");
+  platform::env_list_remove(env, "QOR_HANDOFF_CHILD");
+  platform::env_list_remove(env, "QOR_SKIP_RESUME");
+  for (const auto& [name, value] : extra) platform::env_list_set(env, name, value);
+  return env;
+}
+
+HookOutput run_hook_check(const std::string& home, std::string_view payload,
+                          const EnvPairs& extra) {
+  const std::string product = locate_product();
+  runner::require_ok_msg(platform::check_regular_file(product), "qor binary must be built");
+
+  std::vector<std::string> argv;
+  if (auto launcher = platform::get_env(launcher_variable())) argv = split_at_spaces(*launcher);
+  argv.push_back(product);
+  argv.push_back("hook-check");
+
+  platform::ProcessResult result =
+      runner::require_ok_msg(platform::run_piped(argv, hook_environment(platform::env_snapshot(), home, extra), payload),
+                             "qor hook-check subprocess failed to spawn");
+  return HookOutput{result.status, std::move(result.out), std::move(result.err)};
+}
+
+}  // namespace primer

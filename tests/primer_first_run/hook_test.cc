@@ -1,0 +1,228 @@
+#include "tests/primer_first_run/hook.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "platform/env.h"
+#include "platform/file.h"
+#include "tests/primer_first_run/temp_home.h"
+#include "tests/primer_first_run/test_support.h"
+
+namespace primer {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_captured;
+using testing::ScopedEnv;
+
+// Runs the fake product in a fresh home with the given modes.
+class RunHookCheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto home = TempHome::create();
+    ASSERT_TRUE(home.ok());
+    home_.emplace(std::move(home.value()));
+    env_.set("BUILD_BIN_EXE_qor", std::string(FAKE_QOR_PATH));
+    env_.set(launcher_variable(), std::nullopt);
+    dump_ = home_->path() + "/dump.txt";
+    env_.set("FAKE_QOR_DUMP", dump_);
+  }
+  HookOutput run(const std::string& modes, std::string_view payload = "{}", const EnvPairs& extra = {}) {
+    env_.set("FAKE_QOR_MODE", modes);
+    HookOutput out;
+    auto c = run_captured([&] { out = run_hook_check(home_->path(), payload, extra); });
+    EXPECT_FALSE(c.failed) << c.notice;
+    return out;
+  }
+  // The dump's "env=" lines as a map; "arg=" lines in order; "fd=" lines.
+  std::map<std::string, std::string> dumped_env() {
+    std::map<std::string, std::string> env;
+    for (const auto& line : dump_lines("env=")) {
+      const auto eq = line.find('=');
+      env[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return env;
+  }
+  std::vector<std::string> dump_lines(const std::string& prefix) {
+    std::vector<std::string> out;
+    auto text = platform::read_file(dump_);
+    EXPECT_TRUE(text.ok());
+    if (!text) return out;
+    std::size_t at = 0;
+    while (at < text->size()) {
+      const auto end = text->find('\n', at);
+      const std::string line = text->substr(at, end - at);
+      if (line.starts_with(prefix)) out.push_back(line.substr(prefix.size()));
+      at = end == std::string::npos ? text->size() : end + 1;
+    }
+    return out;
+  }
+
+  std::optional<TempHome> home_;
+  ScopedEnv env_;
+  std::string dump_;
+};
+
+TEST_F(RunHookCheckTest, ChildGetsTheFixedEnvironmentAndOursIsUntouched) {
+  PRIMER_POSIX_ONLY();
+  env_.set("QOR_SESSION_ID", "leak");
+  env_.set("QOR_ECHO_COMMUNE", "1");
+  env_.set("QOR_HANDOFF_CHILD", "1");
+  env_.set("QOR_SKIP_RESUME", "1");
+  env_.set("HOME", "/somewhere/else");
+  env_.set("ZIR_TRAMPOLINE_GUARD", "0");
+  env_.set("PRIMER_UNRELATED", "kept");
+  env_.set("FAKE_QOR_MODE", "dump");
+  const auto ours_before = platform::env_snapshot();
+  run("dump", "{}", {{"QOR_ECHO_COMMUNE", "1"}, {"ZIR_TRAMPOLINE_GUARD", "2"}, {"EXTRA_PAIR", "x"}});
+  EXPECT_EQ(platform::env_snapshot(), ours_before);
+
+  std::map<std::string, std::string> expected(ours_before.begin(), ours_before.end());
+  const std::string& home = home_->path();
+  for (const char* name : {"ZIR_HOME", "CLAUDE_PLUGIN_ROOT", "HOME", "USERPROFILE"}) expected[name] = home;
+  expected["ZIR_OVERRIDE_PKG_VERSION"] = "9.9.9";
+  expected["ZIR_TRAMPOLINE_GUARD"] = "2";
+  expected.erase("QOR_SESSION_ID");
+  expected.erase("QOR_HANDOFF_CHILD");
+  expected.erase("QOR_SKIP_RESUME");
+  expected["QOR_ECHO_COMMUNE"] = "1";
+  expected["EXTRA_PAIR"] = "x";
+  EXPECT_EQ(dumped_env(), expected);
+  EXPECT_EQ(dump_lines("arg="), (std::vector<std::string>{FAKE_QOR_PATH, "hook-check"}));
+}
+
+TEST_F(RunHookCheckTest, WithoutExtraPairsTheRemovedVariablesStayRemoved) {
+  env_.set("QOR_ECHO_COMMUNE", "1");
+  env_.set("QOR_SESSION_ID", "leak");
+  run("dump");
+  const auto env = dumped_env();
+  EXPECT_EQ(env.count("QOR_ECHO_COMMUNE"), 0u);
+  EXPECT_EQ(env.count("QOR_SESSION_ID"), 0u);
+  EXPECT_EQ(env.at("ZIR_TRAMPOLINE_GUARD"), "1");
+}
+
+TEST_F(RunHookCheckTest, PayloadBytesArriveExactly) {
+  const std::string payload = "{\"session_id\":\"s\xC3\xA9\",\"x\":\"\\n\"}";
+  run("dump", payload);
+  EXPECT_EQ(platform::read_file(dump_ + ".payload").value(), payload);
+}
+
+TEST_F(RunHookCheckTest, LauncherComesFirstSplitAtEverySpace) {
+  PRIMER_POSIX_ONLY();
+  env_.set(launcher_variable(), "env FAKE_QOR_FROM_LAUNCHER=yes");
+  run("dump");
+  EXPECT_EQ(dumped_env().at("FAKE_QOR_FROM_LAUNCHER"), "yes");
+  EXPECT_EQ(launcher_variable(), "BUILD_TARGET_X86_64_UNKNOWN_LINUX_GNU_RUNNER");
+}
+
+// Whatever the child holds beyond 0, 1 and 2 must be something the test
+// process already had open before the call (descriptors inherited from
+// whoever started the tests), never one of the call's own pipes.
+TEST_F(RunHookCheckTest, NoPipeOfOursLeaksIntoTheChild) {
+  PRIMER_POSIX_ONLY();
+  std::set<std::string> before;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    before.insert(fs::read_symlink(entry.path(), ec).string());
+  }
+  run("dump");
+  const auto fds = dump_lines("fd=");
+  ASSERT_GE(fds.size(), 3u);
+  for (const auto& fd : fds) {
+    const int number = std::stoi(fd);
+    const std::string target = fd.substr(fd.find(' ') + 1);
+    if (number <= 2 || target.ends_with("/fd")) continue;  // the child's own listing
+    EXPECT_TRUE(before.count(target)) << "leaked: " << fd;
+  }
+}
+
+TEST_F(RunHookCheckTest, ChildThatNeverReadsAMebibyteStillYieldsItsStatus) {
+  const std::string payload(1 << 20, ' ');
+  const HookOutput out = run("no-read,exit:5", payload);
+  EXPECT_EQ(out.status.code, std::optional<std::uint32_t>(5));
+}
+
+TEST_F(RunHookCheckTest, BothStreamsFloodedBeforeInputIsRead) {
+  const HookOutput out = run("flood,never-emit", std::string(1 << 20, ' '));
+  EXPECT_TRUE(out.status.success());
+  EXPECT_EQ(out.stdout_bytes.size(), (64u << 20) + 1);
+  EXPECT_EQ(out.stderr_bytes.size(), 64u << 20);
+}
+
+TEST_F(RunHookCheckTest, BytesComeBackUnaltered) {
+  const HookOutput out = run("invalid-utf8,never-emit");
+  EXPECT_EQ(out.stdout_bytes, "warn: \xC3\x28 bad \xF0\x9F\x98 tail\n");
+  EXPECT_EQ(out.stderr_bytes, "");
+}
+
+TEST_F(RunHookCheckTest, EmptyOutputAndSignalExit) {
+  PRIMER_POSIX_ONLY();
+  const HookOutput quiet = run("never-emit");
+  EXPECT_TRUE(quiet.status.success());
+  EXPECT_EQ(quiet.stdout_bytes, "");
+  const HookOutput killed = run("sigkill");
+  EXPECT_FALSE(killed.status.success());
+  EXPECT_FALSE(killed.status.code.has_value());
+  EXPECT_EQ(killed.status.signal, 9);
+}
+
+TEST_F(RunHookCheckTest, ProductPathThatIsNotAFile) {
+  PRIMER_POSIX_ONLY();
+  env_.set("BUILD_BIN_EXE_qor", home_->path());
+  auto c = run_captured([&] { run_hook_check(home_->path(), "{}"); });
+  ASSERT_TRUE(c.failed);
+  EXPECT_EQ(c.message, "qor binary must be built: Error { kind: InvalidInput, message: \"not a regular file: " +
+                           home_->path() + "\" }");
+  env_.set("BUILD_BIN_EXE_qor", home_->path() + "/missing");
+  c = run_captured([&] { run_hook_check(home_->path(), "{}"); });
+  EXPECT_EQ(c.message, "qor binary must be built: Os { code: 2, kind: NotFound, message: \"" + home_->path() +
+                           "/missing: No such file or directory\" }");
+}
+
+TEST_F(RunHookCheckTest, ProductThatCannotBeStarted) {
+  PRIMER_POSIX_ONLY();
+  const std::string not_executable = home_->path() + "/qor";
+  ASSERT_TRUE(platform::write_file(not_executable, "#!/bin/sh\n").ok());
+  env_.set("BUILD_BIN_EXE_qor", not_executable);
+  auto c = run_captured([&] { run_hook_check(home_->path(), "{}"); });
+  ASSERT_TRUE(c.failed);
+  EXPECT_EQ(c.message, "qor hook-check subprocess failed to spawn: Os { code: 13, kind: PermissionDenied, "
+                       "message: \"posix_spawn " + not_executable + ": Permission denied\" }");
+}
+
+TEST(ProductNotFound, NamesTheVariableAndTheOthers) {
+  ScopedEnv env;
+  for (const auto& [name, value] : platform::env_snapshot()) {
+    if (name.starts_with("BUILD_BIN_EXE_")) env.set(name, std::nullopt);
+  }
+  EXPECT_EQ(product_not_found_message(),
+            "environment variable `BUILD_BIN_EXE_qor` is not set and no `qor` stands beside the test "
+            "executable; only integration tests get BUILD_BIN_EXE_* variables from the build, so run this "
+            "suite as one");
+  env.set("BUILD_BIN_EXE_zeta", "/z");
+  env.set("BUILD_BIN_EXE_demo", "/d");
+  EXPECT_EQ(product_not_found_message(),
+            "environment variable `BUILD_BIN_EXE_qor` is not set and no `qor` stands beside the test "
+            "executable; BUILD_BIN_EXE_* variables are set for: \"demo\", \"zeta\"");
+}
+
+TEST(HookEnvironment, LaterChangesReplaceEarlierOnesInPlace) {
+  const platform::EnvList base = {{"A", "1"}, {"HOME", "/old"}, {"QOR_SESSION_ID", "s"}, {"B", "2"}};
+  const platform::EnvList env = hook_environment(base, "/h", {{"A", "9"}, {"QOR_SESSION_ID", "back"}});
+  const platform::EnvList expected = {{"A", "9"},
+                                      {"HOME", "/h"},
+                                      {"B", "2"},
+                                      {"ZIR_HOME", "/h"},
+                                      {"CLAUDE_PLUGIN_ROOT", "/h"},
+                                      {"USERPROFILE", "/h"},
+                                      {"ZIR_OVERRIDE_PKG_VERSION", "9.9.9"},
+                                      {"ZIR_TRAMPOLINE_GUARD", "1"},
+                                      {"QOR_SESSION_ID", "back"}};
+  EXPECT_EQ(env, expected);
+}
+
+}  // namespace
+}  // namespace primer
