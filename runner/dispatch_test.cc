@@ -7,7 +7,6 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/path.h"
 #include "platform/thread.h"
 #include "runner/bench.h"
 #include "runner/capture.h"
@@ -93,7 +92,7 @@ void measured_bench(Bencher& b) {
 TestDescriptor make(std::string_view name, TestFn fn) {
   TestDescriptor d;
   d.name = name;
-  d.source_file = "runner/dispatch_test.cc";
+  d.source_file = "dispatch_test.cc";  // no directory: the same on every platform
   d.start_line = 7;
   d.start_col = 3;
   d.test_fn = fn;
@@ -156,9 +155,7 @@ TEST_F(DispatchTest, OutcomesOfTheWaysATestEnds) {
     const auto* runtime = writer.result_of("runtime_error");
     EXPECT_EQ(runtime->outcome.kind, Outcome::kFailed);
     EXPECT_THAT(runtime->output, HasSubstr("' (")) << "a notice names the thread";
-    EXPECT_THAT(runtime->output,
-                HasSubstr("panicked at " + platform::to_native_separators("runner/dispatch_test.cc") +
-                          ":7:3:\n"));
+    EXPECT_THAT(runtime->output, HasSubstr("panicked at dispatch_test.cc:7:3:\n"));
     EXPECT_THAT(runtime->output, HasSubstr("`std::runtime_error`: disk on fire\n"));
     EXPECT_THAT(writer.result_of("int")->output, HasSubstr("`int`\n"));
     const auto* late = writer.result_of("late");

@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/path.h"
 #include "platform/thread.h"
 #include "runner/capture.h"
 #include "runner/failure.h"
@@ -36,11 +35,10 @@ std::string captured_on_thread(std::optional<std::string> name, const std::funct
 
 TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
   const std::string named = captured_on_thread("my_test", [] {
-    fail_at(Location{"tests/x.cc", 3, 9}, "line one\nline two");
+    fail_at(Location{"x.cc", 3, 9}, "line one\nline two");
   });
   EXPECT_THAT(named, StartsWith("\nthread 'my_test' ("));
-  EXPECT_THAT(named, HasSubstr(") panicked at " + platform::to_native_separators("tests/x.cc") +
-                               ":3:9:\nline one\nline two\n"));
+  EXPECT_THAT(named, HasSubstr(") panicked at x.cc:3:9:\nline one\nline two\n"));
   const std::string unnamed = captured_on_thread(std::nullopt, [] { RUNNER_FAIL("x"); });
   EXPECT_THAT(unnamed, StartsWith("\nthread '<unnamed>' ("));
 }
@@ -75,7 +73,6 @@ TEST(FailureNoticeTest, EscapedExceptionsAreNamedByTypeAndText) {
 }
 
 TEST(TestThreadTest, InheritsTheCaptureAndReportsFailures) {
-  install_stream_capture();  // std::cout follows the capture
   const std::string out = captured_on_thread("parent", [] {
     TestThread prints([] { std::cout << "child says hi\n"; });
     EXPECT_FALSE(prints.join());
@@ -95,7 +92,7 @@ void die_on_test_thread() {
   std::thread thread([&] {
     platform::set_current_thread_name("dying_test");
     set_current_capture(buffer);
-    set_current_test_location(Location{"tests/dying.cc", 4, 2});
+    set_current_test_location(Location{"dying.cc", 4, 2});
     std::cout << "printed before dying\n";
     try {
       throw std::runtime_error("kaboom");
@@ -108,14 +105,9 @@ void die_on_test_thread() {
 
 TEST(FailureHookDeathTest, TerminateWritesTheNoticeAfterTheCapturedOutput) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // A matcher rather than a regular expression: GoogleTest's own simple
-  // expressions on Windows have no groups.
   EXPECT_DEATH(die_on_test_thread(),
-               ::testing::AllOf(HasSubstr("thread 'dying_test' ("),
-                                HasSubstr(") panicked at " +
-                                          platform::to_native_separators("tests/dying.cc") +
-                                          ":4:2:\nterminate called after an exception of type "
-                                          "`std::runtime_error`: kaboom\n")));
+               "thread 'dying_test' .* panicked at dying.cc:4:2:\n"
+               "terminate called after an exception of type `std::runtime_error`: kaboom\n");
 }
 
 }  // namespace
