@@ -14,7 +14,9 @@ function(add_unit_tests)
   if(ARG_TEST_FILTER)
     set(filter TEST_FILTER "${ARG_TEST_FILTER}")
   endif()
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST ${filter}
+  # Listing the tests can take a while on a loaded machine or under an
+  # emulator (Wine's first start): more than the default 5 seconds.
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${CMAKE_SOURCE_DIR};PROJECT_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 

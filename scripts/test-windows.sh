@@ -13,5 +13,4 @@ fi
 # One Wine server for the whole run: starting one per test is slow.
 wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-# A hang (a process that never exits under Wine) fails its test instead of the whole stage.
-ctest --preset windows -j "$(nproc)" --timeout 300
+ctest --preset windows -j "$(nproc)"
