@@ -151,7 +151,11 @@ TEST_F(DispatchTest, OutcomesOfTheWaysATestEnds) {
     run(tests);
     ASSERT_EQ(writer.finished.size(), 5u);
     EXPECT_EQ(writer.result_of("returns_message")->outcome.kind, Outcome::kFailed);
-    EXPECT_EQ(writer.result_of("returns_message")->output, "");
+    // A returned message is noticed like a raised failure, so the report
+    // shows why the test failed.
+    EXPECT_THAT(writer.result_of("returns_message")->output,
+                HasSubstr(") panicked at dispatch_test.cc:"));
+    EXPECT_THAT(writer.result_of("returns_message")->output, HasSubstr(":\nit went wrong\n"));
     const auto* runtime = writer.result_of("runtime_error");
     EXPECT_EQ(runtime->outcome.kind, Outcome::kFailed);
     EXPECT_THAT(runtime->output, HasSubstr("' (")) << "a notice names the thread";
