@@ -58,8 +58,10 @@ TEST_F(SentinelTest, ADirectoryInItsPlaceReadsAsNoneAndCannotBeWritten) {
   auto c = testing::run_captured([&] { write_sentinel_file(home(), "9.9.9"); });
   ASSERT_TRUE(c.failed);
   PRIMER_POSIX_ONLY();  // the system's wording
-  EXPECT_EQ(c.message, "called `Result::unwrap()` on an `Err` value: Os { code: 21, kind: IsADirectory, "
-                       "message: \"" + sentinel_path(home()) + ": Is a directory\" }");
+  EXPECT_EQ(c.message,
+            "called `Result::unwrap()` on an `Err` value: Os { code: 21, kind: IsADirectory, "
+            "message: \"" +
+                sentinel_path(home()) + ": Is a directory\" }");
 }
 
 }  // namespace
