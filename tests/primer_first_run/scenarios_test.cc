@@ -11,6 +11,7 @@
 
 #include "fixtures/qor/primer_text.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "runner/test.h"
 #include "tests/primer_first_run/temp_home.h"
 #include "tests/primer_first_run/test_support.h"
@@ -62,7 +63,7 @@ class ScenarioTest : public ::testing::Test {
     auto tmp = TempHome::create();
     ASSERT_TRUE(tmp.ok());
     tmpdir_.emplace(std::move(tmp.value()));
-    env_.set("TMPDIR", tmpdir_->path());
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env_.set(name, tmpdir_->path());
     env_.set("ZIR_HOME", "/before/home");
     env_.set("CLAUDE_PLUGIN_ROOT", std::nullopt);
     env_.set("ZIR_OVERRIDE_PKG_VERSION", "");
@@ -250,7 +251,7 @@ TEST_F(ScenarioTest, MisbehavingProductGivesTheExpectedNotice) {
 TEST_F(ScenarioTest, NoticeNamesTheThreadTheCheckAndTheMessage) {
   const auto got = run(C, FAKE_QOR_PATH, "exit:1");
   const std::regex form(
-      "\nthread 'main' \\(<TID>\\) panicked at tests/primer_first_run/repeat\\.cc:[0-9]+:[0-9]+:\n"
+      "\nthread 'main' \\(<TID>\\) panicked at tests.primer_first_run.repeat\\.cc:[0-9]+:[0-9]+:\n"
       "assertion failed: out1\\.status\\.success\\(\\)\n");
   EXPECT_TRUE(std::regex_match(got.notice, form)) << got.notice;
 }

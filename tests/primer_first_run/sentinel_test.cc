@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/file.h"
+#include "platform/path.h"
 #include "tests/primer_first_run/temp_home.h"
 #include "tests/primer_first_run/test_support.h"
 
@@ -25,7 +26,8 @@ class SentinelTest : public ::testing::Test {
 };
 
 TEST_F(SentinelTest, LiesDirectlyInTheHome) {
-  EXPECT_EQ(sentinel_path("/h"), "/h/last-seen-version.json");
+  EXPECT_EQ(sentinel_path("/h"),
+            std::string("/h") + platform::kPathSeparator + "last-seen-version.json");
 }
 
 TEST_F(SentinelTest, MissingReadsAsNoneAndSeededFormIsExact) {

@@ -53,7 +53,7 @@ std::vector<std::uint64_t> repeat(std::vector<std::uint64_t> each_name) {
 
 TEST_F(TempHomeTest, FreshOwnerOnlyDirectoriesDirectlyUnderTheTemporaryDirectory) {
   testing::ScopedEnv env;
-  env.set("TMPDIR", base());
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.set(name, base());
   auto a = TempHome::create();
   auto b = TempHome::create();
   ASSERT_TRUE(a.ok() && b.ok());
@@ -61,7 +61,7 @@ TEST_F(TempHomeTest, FreshOwnerOnlyDirectoriesDirectlyUnderTheTemporaryDirectory
   for (const TempHome* home : {&*a, &*b}) {
     const fs::path p(home->path());
     EXPECT_TRUE(p.is_absolute());
-    EXPECT_EQ(p.parent_path(), fs::path(base()));
+    EXPECT_EQ(p.parent_path(), fs::path(base()).lexically_normal());
     EXPECT_TRUE(std::regex_match(p.filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
         << p.filename();
     EXPECT_TRUE(fs::is_directory(p));
@@ -105,13 +105,16 @@ TEST_F(TempHomeTest, GivesUpAfterEveryCandidateCollided) {
 
 TEST_F(TempHomeTest, OtherErrorsEndTheAttemptTaggedWithTheCandidate) {
   ScriptedRandom random({0});
-  auto home = TempHome::create_in(base() + "/missing", random);
+  const std::string missing = platform::join_path(base(), "missing");
+  auto home = TempHome::create_in(missing, random);
   ASSERT_FALSE(home.ok());
   EXPECT_EQ(home.error().kind(), "NotFound");
-  EXPECT_NE(home.error().message().find(base() + "/missing/.tmpAAAAAA"), std::string::npos);
+  EXPECT_NE(home.error().message().find(platform::join_path(missing, ".tmpAAAAAA")),
+            std::string::npos);
 }
 
 TEST_F(TempHomeTest, RemovalTakesTheTreeButNeverFollowsLinksOut) {
+  PRIMER_POSIX_ONLY();  // symbolic links need privileges elsewhere
   const fs::path outside = fs::path(base()) / "outside";
   fs::create_directories(outside / "inner");
   std::ofstream(outside / "keep.txt") << "keep";
