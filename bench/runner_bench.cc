@@ -83,8 +83,10 @@ double bare_loop(const std::vector<runner::TestDescriptor>& tests) {
     std::fputs("\n", stdout);
     std::fflush(stdout);
   }
-  std::fputs("\ntest result: ok. 10000 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
-             "finished in 0.00s\n\n", stdout);
+  std::fputs(
+      "\ntest result: ok. 10000 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; "
+      "finished in 0.00s\n\n",
+      stdout);
   std::fflush(stdout);
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -132,7 +134,9 @@ int main() {
   const auto trivial_tests = table(10000, trivial);
   const double bare = best_of(3, [&] { return bare_loop(trivial_tests); });
   for (const char* workers : {"1", "2"}) {
-    const double runner = best_of(3, [&] { return run_main(trivial_tests, {"--test-threads", workers}); });
+    const double runner = best_of(3, [&] {
+      return run_main(trivial_tests, {"--test-threads", workers});
+    });
     std::fprintf(stderr,
                  "overhead, 10000 trivial tests, %s worker(s): runner %.3f s, bare loop %.3f s, "
                  "ratio %.2f (target <= 1.3)\n",
@@ -141,10 +145,13 @@ int main() {
 
   const auto sleepy = table(200, sleeps_10ms);
   const double wall = best_of(3, [&] { return run_main(sleepy, {"--test-threads", "8"}); });
-  std::fprintf(stderr, "parallel, 200 x 10 ms on 8 workers: %.3f s, ideal 0.250 s, ratio %.2f (target <= 1.25)\n",
-               wall, wall / 0.250);
+  std::fprintf(
+      stderr,
+      "parallel, 200 x 10 ms on 8 workers: %.3f s, ideal 0.250 s, ratio %.2f (target <= 1.25)\n",
+      wall, wall / 0.250);
 
-  std::fprintf(stderr, "memory, one test printing 100 MB: peak RSS growth %.2f x 100 MB (target <= 2.5)\n",
+  std::fprintf(stderr,
+               "memory, one test printing 100 MB: peak RSS growth %.2f x 100 MB (target <= 2.5)\n",
                memory);
   return 0;
 }

@@ -9,7 +9,8 @@ endif()
 
 set(demo_common --test-threads 1 --skip slow_test)
 set(demo_times "<[0-9]+\\.[0-9][0-9][0-9]s>" "<T>")
-set(demo_frames "\n  [0-9]+: [^\n]*" "\n  <frame>")
+# Frame lines differ between builds: one marker stands for them all.
+set(demo_frames "(\n  [0-9]+: [^\n]*)+" "\n  <frames>")
 set(demo_bench " *[0-9,]+ ns/iter \\(\\+/- [0-9,]+\\)" " <N> ns/iter (+/- <N>)")
 
 # demo_case(NAME [ARGS ...] [ENV ...] [REPLACE ...])

@@ -24,14 +24,22 @@ case $case in
     status=$?
     { echo "status: $status"; echo "--- stderr"; cat "$work/err"; } ;;
   reader_gone)
-    # The reader takes one byte and leaves; the runner must notice the broken
-    # pipe and stop with status 101 rather than die of a signal.
-    { "$demo" --test-threads 1 --skip slow_test 2>"$work/err"; echo $? >"$work/status"; } | head -c1 >/dev/null
-    { echo "status: $(cat "$work/status")"; echo "--- stderr"; cat "$work/err"; } ;;
+    # The reader has gone before the runner writes: the runner must notice the
+    # broken pipe and stop with status 101 rather than die of a signal. A FIFO
+    # whose only reader is closed again gives such a pipe without a race.
+    mkfifo "$work/fifo"
+    exec 4<>"$work/fifo" 3>"$work/fifo" 4>&-
+    "$demo" --test-threads 1 --skip slow_test >&3 2>"$work/err"
+    status=$?
+    exec 3>&-
+    { echo "status: $status"; echo "--- stderr"; cat "$work/err"; } ;;
   terminate)
     # Merged streams show the order: captured output first, then the notice.
-    DEMO_TERMINATE=1 "$demo" --test-threads 1 --exact terminates_when_asked >"$work/all" 2>&1
+    DEMO_TERMINATE=1 "$demo" --test-threads 1 --exact terminates_when_asked >"$work/raw" 2>&1
     status=$?
+    # The shell reports the abort through the command's own redirection: that
+    # line is the shell's, not the runner's.
+    grep -v '^Aborted' "$work/raw" >"$work/all"
     { echo "status: $status"; echo "--- stdout and stderr"; cat "$work/all"; } ;;
   *)
     echo "unknown case $case" >&2; exit 2 ;;

@@ -4,7 +4,8 @@
 #
 #   fuzz/run.sh [seconds]       run each target for `seconds` (default 60)
 #   FUZZ_MERGE=1 fuzz/run.sh N  afterwards merge what the run found into the
-#                               committed corpus (only inputs that add coverage)
+#                               committed corpus (only inputs that reach new
+#                               edges, hit counts ignored, to keep it small)
 #   FUZZ_BUILD_DIR=dir          where binaries and scratch corpora go
 #                               (default build-fuzz/ in the source tree)
 #
@@ -43,7 +44,7 @@ for target in terminfo_parse_fuzz terminfo_expand_fuzz; do
   fi
   grep -E '^stat::number_of_executed_units|^Done' "$out/$target.log" || true
   if [ "${FUZZ_MERGE:-0}" = 1 ]; then
-    "$out/$target" -merge=1 -max_len=8192 "$corpus" "$scratch" 2>>"$out/$target.log"
+    "$out/$target" -merge=1 -use_counters=0 -max_len=8192 "$corpus" "$scratch" 2>>"$out/$target.log"
     echo "fuzz: corpus of $target now holds $(ls "$corpus" | wc -l) inputs"
   fi
 done

@@ -53,6 +53,11 @@ std::vector<std::string> stack_frames(bool full, const BacktraceTrim& trim) {
         break;
       }
     }
+    // The standard library's call glue (std::function, std::invoke) between
+    // the entry and the code it called belongs to the entry.
+    if (end != frames.size()) {
+      while (end > begin + 1 && frames[end - 1].function.rfind("std::", 0) == 0) --end;
+    }
     for (std::size_t i = end; i > begin; --i) {
       if (starts_with_any(frames[i - 1].function, trim.machinery)) {
         begin = i;

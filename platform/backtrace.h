@@ -23,6 +23,10 @@ struct BacktraceTrim {
   std::vector<std::string_view> entry;
 };
 
+// Whether frames carry function names on this platform (not on Windows,
+// where they are module and offset).
+extern const bool kStackFramesHaveNames;
+
 // One line per frame, innermost first: "  N: function at file:line" where
 // the system can tell, else "  N: 0x<address>" or "  N: module+0x<offset>".
 // With `full` false, the frames named by `trim` are left out; stack_frames'

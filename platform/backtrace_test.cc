@@ -7,7 +7,8 @@
 
 namespace backtrace_probe {
 
-[[gnu::noinline]] std::vector<std::string> innermost(bool full, const platform::BacktraceTrim& trim) {
+[[gnu::noinline]] std::vector<std::string> innermost(bool full,
+                                                     const platform::BacktraceTrim& trim) {
   auto frames = platform::stack_frames(full, trim);
   asm volatile("");  // keeps the call from becoming a tail call
   return frames;
@@ -17,7 +18,8 @@ namespace backtrace_probe {
   asm volatile("");
   return frames;
 }
-[[gnu::noinline]] std::vector<std::string> outermost(bool full, const platform::BacktraceTrim& trim) {
+[[gnu::noinline]] std::vector<std::string> outermost(bool full,
+                                                     const platform::BacktraceTrim& trim) {
   auto frames = middle(full, trim);
   asm volatile("");
   return frames;
@@ -34,6 +36,7 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 TEST(BacktraceTest, FramesNameFunctionsAndSourceLines) {
+  if (!kStackFramesHaveNames) GTEST_SKIP() << "frames are module and offset here";
   const auto frames = backtrace_probe::outermost(true, {});
   ASSERT_GE(frames.size(), 3u);
   EXPECT_THAT(frames[0], AllOf(StartsWith("  0: backtrace_probe::innermost"),
@@ -43,10 +46,19 @@ TEST(BacktraceTest, FramesNameFunctionsAndSourceLines) {
 }
 
 TEST(BacktraceTest, ShortFormDropsMachineryAboveAndEntryBelow) {
+  if (!kStackFramesHaveNames) GTEST_SKIP() << "frames are module and offset here";
   const BacktraceTrim trim{{"backtrace_probe::innermost"}, {"backtrace_probe::outermost"}};
   const auto frames = backtrace_probe::outermost(false, trim);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_THAT(frames[0], StartsWith("  0: backtrace_probe::middle"));
+}
+
+TEST(BacktraceTest, FramesAreListedEverywhere) {
+  const auto frames = backtrace_probe::outermost(true, {});
+  EXPECT_GE(frames.size(), 3u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_THAT(frames[i], StartsWith("  " + std::to_string(i) + ": "));
+  }
 }
 
 TEST(BacktraceTest, DemanglesNamesAndExceptionTypes) {

@@ -32,7 +32,7 @@ TEST(ConsoleAttributes, PaletteMapping) {
 }
 
 TEST(ConsoleAttributes, BackgroundInTheNextFourBits) {
-  EXPECT_EQ(console_attributes(7, 0), 0x07);               // white on black
+  EXPECT_EQ(console_attributes(7, 0), 0x07);  // white on black
   EXPECT_EQ(console_attributes(1, 4), kAttrRed | (kAttrBlue << 4));
   EXPECT_EQ(console_attributes(2, 8), kAttrGreen | (kAttrIntensity << 4));
 }

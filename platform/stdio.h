@@ -21,6 +21,17 @@ namespace platform {
 // before any thread starts. Does nothing where there is no such signal.
 void ignore_sigpipe();
 
+// Keeps a closed standard input, output or error closed for writing: each
+// one that is not open is taken by a descriptor that refuses writes (the
+// null device opened read-only). Without this, the next file the process
+// opens (a log file, say) would get the free number and the report meant
+// for standard output would land in that file, with a run that looks
+// successful; held this way, writes to the closed output fail as they
+// should, with "Bad file descriptor". Called once by the runner at start-up,
+// before anything is opened. Does nothing on Windows, whose standard handles
+// are not reused that way.
+void hold_standard_descriptors();
+
 // Writes all of `bytes` to the standard output / standard error handle,
 // retrying interrupted and partial writes. Returns the first OS error (for a
 // closed pipe, the BrokenPipe error). Nothing is buffered on our side.

@@ -4,7 +4,8 @@ namespace platform {
 
 bool is_msys_pty_pipe_name(std::wstring_view name) {
   std::wstring_view rest;
-  for (std::wstring_view prefix : {std::wstring_view(L"\\msys-"), std::wstring_view(L"\\cygwin-")}) {
+  for (std::wstring_view prefix :
+       {std::wstring_view(L"\\msys-"), std::wstring_view(L"\\cygwin-")}) {
     if (name.substr(0, prefix.size()) == prefix) rest = name.substr(prefix.size());
   }
   if (rest.empty()) return false;

@@ -25,19 +25,24 @@ TEST(SpawnThreadTest, NamesTheThreadAndJoins) {
 
 TEST(SpawnThreadTest, UnnamedThreadAndMainThread) {
   std::string seen_name;
-  { auto thread = spawn_thread(std::nullopt, [&] { seen_name = current_thread_name(); }); }
+  {
+    auto thread = spawn_thread(std::nullopt, [&] { seen_name = current_thread_name(); });
+  }
   EXPECT_EQ(seen_name, "<unnamed>");
 }
 
 TEST(SpawnThreadTest, DeepStackFitsTheRequestedSize) {
   // 6 MiB of locals would overflow a 2 MiB stack; a 16 MiB stack holds them.
   std::atomic<bool> done{false};
-  auto thread = spawn_thread("deep", [&] {
-    volatile char big[6 << 20];
-    big[0] = 1;
-    big[sizeof big - 1] = 1;
-    done = big[0] == 1;
-  }, std::size_t{16} << 20);
+  auto thread = spawn_thread(
+      "deep",
+      [&] {
+        volatile char big[6 << 20];
+        big[0] = 1;
+        big[sizeof big - 1] = 1;
+        done = big[0] == 1;
+      },
+      std::size_t{16} << 20);
   ASSERT_TRUE(thread);
   thread->join();
   EXPECT_TRUE(done);
@@ -53,7 +58,8 @@ TEST(SpawnThreadTest, DetachedThreadRunsOn) {
 }
 
 TEST(SpawnThreadTest, AbsurdStackSizeIsAnError) {
-  auto thread = spawn_thread("huge", [] {}, ~std::size_t{0});
+  auto thread = spawn_thread(
+      "huge", [] {}, ~std::size_t{0});
   ASSERT_FALSE(thread);
   EXPECT_FALSE(thread.error().plain().empty());
 }

@@ -33,8 +33,8 @@ void Bencher::iter(const std::function<void()>& fn) {
   // resolution does not dominate.
   std::uint64_t calls = 1;
   while (calls < (std::uint64_t{1} << 30) &&
-         time_batch(fn, calls) < static_cast<std::uint64_t>(
-                                     std::chrono::nanoseconds(kTargetBatch).count())) {
+         time_batch(fn, calls) <
+             static_cast<std::uint64_t>(std::chrono::nanoseconds(kTargetBatch).count())) {
     calls *= 2;
   }
   std::vector<std::uint64_t> per_call;

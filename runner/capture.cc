@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
+#include <utility>
 
 namespace runner {
 namespace {
@@ -62,17 +63,24 @@ std::string CaptureBuffer::take_copy() const {
   return bytes_;
 }
 
+std::string CaptureBuffer::take() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(bytes_, std::string());
+}
+
 std::shared_ptr<CaptureBuffer> current_capture() { return t_capture; }
 
 void set_current_capture(std::shared_ptr<CaptureBuffer> buffer) { t_capture = std::move(buffer); }
 
 void install_stream_capture() {
-  static CaptureStreamBuf out_buf(stdout);
-  static CaptureStreamBuf err_buf(stderr);
+  // Never destroyed: the standard streams flush through them at exit, after
+  // every static object of ours is gone.
+  static CaptureStreamBuf* const out_buf = new CaptureStreamBuf(stdout);
+  static CaptureStreamBuf* const err_buf = new CaptureStreamBuf(stderr);
   std::cout.flush();
   std::cerr.flush();
-  std::cout.rdbuf(&out_buf);
-  std::cerr.rdbuf(&err_buf);
+  std::cout.rdbuf(out_buf);
+  std::cerr.rdbuf(err_buf);
 }
 
 bool write_to_capture(std::string_view text) {

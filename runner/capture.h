@@ -22,6 +22,9 @@ class CaptureBuffer {
  public:
   void append(std::string_view bytes);
   std::string take_copy() const;
+  // Moves the bytes out, leaving the buffer empty: the runner's copy when no
+  // thread writes to the buffer any more, without holding the bytes twice.
+  std::string take();
 
  private:
   mutable std::mutex mutex_;

@@ -36,7 +36,8 @@ class Dispatcher {
     for (std::size_t id = 0; id < tests_.size(); ++id) {
       (config_.run_benchmarks && tests_[id].is_benchmark() ? benchmarks : tests).push_back(id);
     }
-    const bool go_on = config_.workers > 1 ? run_concurrently(tests) : run_one_at_a_time(tests, false);
+    const bool go_on =
+        config_.workers > 1 ? run_concurrently(tests) : run_one_at_a_time(tests, false);
     if (go_on) run_one_at_a_time(benchmarks, true);
     return std::move(result_);
   }
@@ -79,7 +80,8 @@ class Dispatcher {
           const std::size_t id = deadlines.front().first;
           deadlines.pop_front();
           const bool just_finished = done && done->id == id;
-          if (running_.count(id) && !just_finished && !report(writer_.test_running_long(tests_[id]))) {
+          if (running_.count(id) && !just_finished &&
+              !report(writer_.test_running_long(tests_[id]))) {
             return abandon();
           }
         }
@@ -130,7 +132,8 @@ class Dispatcher {
     InFlight entry = std::move(it->second);
     running_.erase(it);
     entry.thread.join();
-    if (entry.failed_after_send && entry.failed_after_send->load() && test.outcome.kind == Outcome::kOk) {
+    if (entry.failed_after_send && entry.failed_after_send->load() &&
+        test.outcome.kind == Outcome::kOk) {
       test.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
     }
     test.desc = &tests_[test.id];
@@ -170,9 +173,9 @@ class Dispatcher {
 
 }  // namespace
 
-DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
-                              ReportWriter& writer, RunTally& tally,
-                              const std::function<platform::Status(const CompletedTest&)>& on_result) {
+DispatchResult dispatch_tests(
+    const std::vector<TestDescriptor>& tests, const DispatchConfig& config, ReportWriter& writer,
+    RunTally& tally, const std::function<platform::Status(const CompletedTest&)>& on_result) {
   // std::cout and std::cerr must go through the per-thread capture.
   if (config.capture) install_stream_capture();
   return Dispatcher(tests, config, writer, tally, on_result).run();

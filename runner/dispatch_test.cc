@@ -61,6 +61,10 @@ TestResult fails_after_success() {
   at_thread_exit([] { RUNNER_FAIL("late failure"); });
   return std::nullopt;
 }
+TestResult fails_then_fails_late() {
+  at_thread_exit([] { RUNNER_FAIL("late failure"); });
+  return "failed in time";
+}
 TestResult helper_thread_prints() {
   TestThread helper([] { std::cout << "from the helper\n"; });
   RUNNER_ASSERT(!helper.join());
@@ -88,7 +92,7 @@ void measured_bench(Bencher& b) {
 TestDescriptor make(std::string_view name, TestFn fn) {
   TestDescriptor d;
   d.name = name;
-  d.source_file = "runner/dispatch_test.cc";
+  d.source_file = "dispatch_test.cc";  // no directory: the same on every platform
   d.start_line = 7;
   d.start_col = 3;
   d.test_fn = fn;
@@ -117,7 +121,8 @@ class DispatchTest : public ::testing::Test {
 };
 
 TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
-  const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails), make("c", passes)};
+  const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails),
+                                             make("c", passes)};
   const DispatchResult result = run(tests);
   ASSERT_TRUE(result.io.ok());
   EXPECT_FALSE(result.fatal_message);
@@ -129,8 +134,7 @@ TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
   EXPECT_EQ(writer.finished[2].passed_before, 1u);  // the tally as it stood before c
   EXPECT_EQ(writer.finished[0].output, "hello from a\n");
   EXPECT_EQ(writer.finished[1].outcome.kind, Outcome::kFailed);
-  EXPECT_THAT(writer.finished[1].output,
-              ::testing::StartsWith("about to fail\n\nthread 'b' ("));
+  EXPECT_THAT(writer.finished[1].output, ::testing::StartsWith("about to fail\n\nthread 'b' ("));
   EXPECT_THAT(writer.finished[1].output, HasSubstr("assertion failed: 1 + 1 == 3\n"));
   EXPECT_FALSE(writer.finished[0].exec_time);
 }
@@ -138,24 +142,27 @@ TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
 TEST_F(DispatchTest, OutcomesOfTheWaysATestEnds) {
   const std::vector<TestDescriptor> tests = {
       make("returns_message", returns_message), make("runtime_error", throws_runtime_error),
-      make("int", throws_int), make("late", fails_after_success)};
+      make("int", throws_int), make("late", fails_after_success),
+      make("failed_then_late", fails_then_fails_late)};
   for (std::uint64_t workers : {1u, 2u}) {
     SCOPED_TRACE(workers);
     config.workers = workers;
     writer = RecordingWriter{};
     run(tests);
-    ASSERT_EQ(writer.finished.size(), 4u);
+    ASSERT_EQ(writer.finished.size(), 5u);
     EXPECT_EQ(writer.result_of("returns_message")->outcome.kind, Outcome::kFailed);
     EXPECT_EQ(writer.result_of("returns_message")->output, "");
     const auto* runtime = writer.result_of("runtime_error");
     EXPECT_EQ(runtime->outcome.kind, Outcome::kFailed);
     EXPECT_THAT(runtime->output, HasSubstr("' (")) << "a notice names the thread";
-    EXPECT_THAT(runtime->output, HasSubstr("panicked at runner/dispatch_test.cc:7:3:\n"));
+    EXPECT_THAT(runtime->output, HasSubstr("panicked at dispatch_test.cc:7:3:\n"));
     EXPECT_THAT(runtime->output, HasSubstr("`std::runtime_error`: disk on fire\n"));
     EXPECT_THAT(writer.result_of("int")->output, HasSubstr("`int`\n"));
     const auto* late = writer.result_of("late");
     EXPECT_EQ(late->outcome.kind, Outcome::kFailedMsg);
     EXPECT_EQ(late->outcome.message, "panicked after reporting success");
+    // Only an ok result changes: a failure stays what it was.
+    EXPECT_EQ(writer.result_of("failed_then_late")->outcome.kind, Outcome::kFailed);
   }
 }
 
@@ -234,8 +241,8 @@ TEST_F(DispatchTest, OneWorkerNeverSaysATestRunsLong) {
 TEST_F(DispatchTest, FailFastWithOneWorkerStartsNothingAfterTheFirstFailure) {
   config.fail_fast = true;
   const DispatchResult result = run({make("a", passes), make("b", fails), make("c", passes)});
-  EXPECT_THAT(writer.calls, ElementsAre("started a", "log a", "finished a", "started b", "log b",
-                                        "finished b"));
+  EXPECT_THAT(writer.calls,
+              ElementsAre("started a", "log a", "finished a", "started b", "log b", "finished b"));
   EXPECT_FALSE(result.abandoned_tests);
   EXPECT_EQ(tally.passed + tally.failed, 2u);
 }
@@ -246,7 +253,8 @@ TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
   const DispatchResult result =
       run({make("blocked", blocks_until_released), make("fails", fails), make("never", passes)});
   EXPECT_TRUE(result.abandoned_tests);
-  EXPECT_THAT(writer.calls, ElementsAre("started blocked", "started fails", "log fails", "finished fails"));
+  EXPECT_THAT(writer.calls,
+              ElementsAre("started blocked", "started fails", "log fails", "finished fails"));
   EXPECT_EQ(g_calls, 0);
   g_release = true;  // let the abandoned thread end before the next test
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -255,7 +263,7 @@ TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
 TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
   config.workers = 2;
   config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
-    return platform::Error::os(EAGAIN);
+    return platform::Error::custom("WouldBlock", "operation would block");
   };
   run({make("here", records_thread)});
   EXPECT_EQ(g_thread_id, platform::current_thread_id());
@@ -318,8 +326,8 @@ TEST_F(DispatchTest, BenchmarksRunOnceAsTestsOrAfterAllTestsWhenMeasured) {
   config.workers = 2;
   writer = RecordingWriter{};
   run({bench, make("test", passes)});
-  EXPECT_THAT(writer.calls, ElementsAre("started test", "log test", "finished test", "started bench",
-                                        "log bench", "finished bench"));
+  EXPECT_THAT(writer.calls, ElementsAre("started test", "log test", "finished test",
+                                        "started bench", "log bench", "finished bench"));
   EXPECT_EQ(writer.result_of("test")->outcome.kind, Outcome::kIgnored);
   EXPECT_EQ(writer.result_of("bench")->outcome.kind, Outcome::kBench);
   EXPECT_THAT(writer.result_of("bench")->outcome.message, HasSubstr(" ns/iter (+/- "));

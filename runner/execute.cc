@@ -51,7 +51,12 @@ TestEnd call_test_function(const TestJob& job, std::optional<std::string>& summa
       if (job.measure_benchmark) summary = bencher.summary();
       return TestEnd{};
     }
-    if (TestResult message = desc.test_fn()) return TestEnd{TestEnd::kTextFailure, *message, {}};
+    if (TestResult message = desc.test_fn()) {
+      // A returned message is a failure like a raised one, and is noticed
+      // like one: otherwise the report would show FAILED with no reason.
+      write_failure_notice(test_location(desc), *message);
+      return TestEnd{TestEnd::kTextFailure, *message, {}};
+    }
     return TestEnd{};
   } catch (const FailureSignal& signal) {
     return TestEnd{TestEnd::kTextFailure, signal.payload, {}};
@@ -85,7 +90,9 @@ CompletedTest execute_test(const TestJob& job) {
   } else {
     result.outcome = apply_time_limit(judge(job.desc, end), job.desc, job.time, result.exec_time);
   }
-  if (buffer) result.stdout_bytes = buffer->take_copy();
+  // The test's helper threads were joined when it returned: nothing writes to
+  // the buffer any more.
+  if (buffer) result.stdout_bytes = buffer->take();
   return result;
 }
 
@@ -109,7 +116,5 @@ bool run_thread_exit_handlers() {
   set_current_test_location(std::nullopt);
   return failed;
 }
-
-void discard_thread_exit_handlers() { t_exit_handlers.clear(); }
 
 }  // namespace runner

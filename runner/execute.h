@@ -35,11 +35,9 @@ CompletedTest execute_test(const TestJob& job);
 void at_thread_exit(std::function<void()> fn);
 
 // Runs (and forgets) what at_thread_exit registered on this thread, in order
-// of registration. Answers whether one of them failed. Called by the
-// dispatcher after sending a result.
+// of registration, then forgets the test's source position on the thread.
+// Answers whether one of them failed. Called by the dispatcher after sending
+// a result.
 bool run_thread_exit_handlers();
-
-// Forgets what at_thread_exit registered on this thread without running it.
-void discard_thread_exit_handlers();
 
 }  // namespace runner

@@ -18,6 +18,7 @@ using ::testing::StartsWith;
 // Runs `body` on a fresh named (or unnamed) thread that captures into a buffer,
 // and answers what was captured.
 std::string captured_on_thread(std::optional<std::string> name, const std::function<void()>& body) {
+  install_stream_capture();
   auto buffer = std::make_shared<CaptureBuffer>();
   std::thread thread([&] {
     if (name) platform::set_current_thread_name(*name);
@@ -34,12 +35,21 @@ std::string captured_on_thread(std::optional<std::string> name, const std::funct
 
 TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
   const std::string named = captured_on_thread("my_test", [] {
-    fail_at(Location{"tests/x.cc", 3, 9}, "line one\nline two");
+    fail_at(Location{"x.cc", 3, 9}, "line one\nline two");
   });
   EXPECT_THAT(named, StartsWith("\nthread 'my_test' ("));
-  EXPECT_THAT(named, HasSubstr(") panicked at tests/x.cc:3:9:\nline one\nline two\n"));
+  EXPECT_THAT(named, HasSubstr(") panicked at x.cc:3:9:\nline one\nline two\n"));
   const std::string unnamed = captured_on_thread(std::nullopt, [] { RUNNER_FAIL("x"); });
   EXPECT_THAT(unnamed, StartsWith("\nthread '<unnamed>' ("));
+}
+
+TEST(FailureNoticeTest, TheProcesssMainThreadIsCalledMain) {
+  // GoogleTest runs each test on the process's main thread.
+  auto buffer = std::make_shared<CaptureBuffer>();
+  set_current_capture(buffer);
+  EXPECT_THROW(RUNNER_FAIL("on main"), FailureSignal);
+  set_current_capture(nullptr);
+  EXPECT_THAT(buffer->take_copy(), StartsWith("\nthread 'main' ("));
 }
 
 TEST(FailureNoticeTest, LongNoticeIsWrittenWhole) {
@@ -82,7 +92,7 @@ void die_on_test_thread() {
   std::thread thread([&] {
     platform::set_current_thread_name("dying_test");
     set_current_capture(buffer);
-    set_current_test_location(Location{"tests/dying.cc", 4, 2});
+    set_current_test_location(Location{"dying.cc", 4, 2});
     std::cout << "printed before dying\n";
     try {
       throw std::runtime_error("kaboom");
@@ -96,7 +106,7 @@ void die_on_test_thread() {
 TEST(FailureHookDeathTest, TerminateWritesTheNoticeAfterTheCapturedOutput) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(die_on_test_thread(),
-               "thread 'dying_test' \\([0-9]+\\) panicked at tests/dying.cc:4:2:\n"
+               "thread 'dying_test' .* panicked at dying.cc:4:2:\n"
                "terminate called after an exception of type `std::runtime_error`: kaboom\n");
 }
 

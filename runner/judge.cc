@@ -6,7 +6,9 @@
 namespace runner {
 namespace {
 
-Outcome failed_with(std::string message) { return Outcome{Outcome::kFailedMsg, std::move(message)}; }
+Outcome failed_with(std::string message) {
+  return Outcome{Outcome::kFailedMsg, std::move(message)};
+}
 
 std::string no_failure_message(const TestDescriptor& desc) {
   std::string text = "test did not panic as expected";
@@ -32,12 +34,12 @@ Outcome judge(const TestDescriptor& desc, const TestEnd& end) {
   }
   if (returned) return failed_with(no_failure_message(desc));
   if (end.kind == TestEnd::kOtherFailure) {
-    return failed_with("expected panic with string value,\n found non-string value: `" + end.type_name +
-                       "`\n     expected substring: " + quoted(desc.expected_text));
+    return failed_with("expected panic with string value,\n found non-string value: `" +
+                       end.type_name + "`\n     expected substring: " + quoted(desc.expected_text));
   }
   if (end.text.find(desc.expected_text) != std::string::npos) return Outcome{};
-  return failed_with("panic did not contain expected string\n      panic message: " + quoted(end.text) +
-                     "\n expected substring: " + quoted(desc.expected_text));
+  return failed_with("panic did not contain expected string\n      panic message: " +
+                     quoted(end.text) + "\n expected substring: " + quoted(desc.expected_text));
 }
 
 Outcome apply_time_limit(Outcome outcome, const TestDescriptor& desc,

@@ -19,23 +19,65 @@ struct JudgeCase {
 TEST(JudgeTest, OutcomeByExpectedFailureAndHowTheTestEnded) {
   const JudgeCase cases[] = {
       {"plain pass", ShouldFail::kNo, "", {}, Outcome::kOk, ""},
-      {"plain failure", ShouldFail::kNo, "", {TestEnd::kTextFailure, "boom", {}}, Outcome::kFailed, ""},
-      {"plain non-text", ShouldFail::kNo, "", {TestEnd::kOtherFailure, {}, "int"}, Outcome::kFailed, ""},
-      {"expected, passed", ShouldFail::kYes, "", {}, Outcome::kFailedMsg,
+      {"plain failure",
+       ShouldFail::kNo,
+       "",
+       {TestEnd::kTextFailure, "boom", {}},
+       Outcome::kFailed,
+       ""},
+      {"plain non-text",
+       ShouldFail::kNo,
+       "",
+       {TestEnd::kOtherFailure, {}, "int"},
+       Outcome::kFailed,
+       ""},
+      {"expected, passed",
+       ShouldFail::kYes,
+       "",
+       {},
+       Outcome::kFailedMsg,
        "test did not panic as expected at src/a.cc:12:5"},
-      {"expected, failed", ShouldFail::kYes, "", {TestEnd::kTextFailure, "x", {}}, Outcome::kOk, ""},
-      {"expected, non-text", ShouldFail::kYes, "", {TestEnd::kOtherFailure, {}, "int"}, Outcome::kOk, ""},
-      {"text, passed", ShouldFail::kYesWithText, "boom", {}, Outcome::kFailedMsg,
+      {"expected, failed",
+       ShouldFail::kYes,
+       "",
+       {TestEnd::kTextFailure, "x", {}},
+       Outcome::kOk,
+       ""},
+      {"expected, non-text",
+       ShouldFail::kYes,
+       "",
+       {TestEnd::kOtherFailure, {}, "int"},
+       Outcome::kOk,
+       ""},
+      {"text, passed",
+       ShouldFail::kYesWithText,
+       "boom",
+       {},
+       Outcome::kFailedMsg,
        "test did not panic as expected at src/a.cc:12:5"},
-      {"text, contains", ShouldFail::kYesWithText, "oo", {TestEnd::kTextFailure, "boom", {}},
-       Outcome::kOk, ""},
-      {"text, empty required", ShouldFail::kYesWithText, "", {TestEnd::kTextFailure, "", {}},
-       Outcome::kOk, ""},
-      {"text, lacks", ShouldFail::kYesWithText, "Boom", {TestEnd::kTextFailure, "a \"boom\"\n", {}},
+      {"text, contains",
+       ShouldFail::kYesWithText,
+       "oo",
+       {TestEnd::kTextFailure, "boom", {}},
+       Outcome::kOk,
+       ""},
+      {"text, empty required",
+       ShouldFail::kYesWithText,
+       "",
+       {TestEnd::kTextFailure, "", {}},
+       Outcome::kOk,
+       ""},
+      {"text, lacks",
+       ShouldFail::kYesWithText,
+       "Boom",
+       {TestEnd::kTextFailure, "a \"boom\"\n", {}},
        Outcome::kFailedMsg,
        "panic did not contain expected string\n      panic message: \"a \\\"boom\\\"\\n\"\n"
        " expected substring: \"Boom\""},
-      {"text, non-text", ShouldFail::kYesWithText, "boom", {TestEnd::kOtherFailure, {}, "Payload"},
+      {"text, non-text",
+       ShouldFail::kYesWithText,
+       "boom",
+       {TestEnd::kOtherFailure, {}, "Payload"},
        Outcome::kFailedMsg,
        "expected panic with string value,\n found non-string value: `Payload`\n"
        "     expected substring: \"boom\""},
@@ -82,11 +124,13 @@ TEST(JudgeTest, TimeLimitFailsOnlyOkOutcomesAtOrAboveTheCriticalTime) {
       {Outcome::kIgnored, &errors, milliseconds(5000), Outcome::kIgnored},
   };
   for (const Case& c : cases) {
-    const std::optional<TimeOptions> time = c.time ? std::optional<TimeOptions>(*c.time) : std::nullopt;
+    const std::optional<TimeOptions> time =
+        c.time ? std::optional<TimeOptions>(*c.time) : std::nullopt;
     EXPECT_EQ(apply_time_limit(Outcome{c.in, {}}, integration, time, c.exec).kind, c.out);
   }
   TestDescriptor unit;  // critical 100 ms
-  EXPECT_EQ(apply_time_limit(Outcome{}, unit, errors, milliseconds(100)).kind, Outcome::kTimeFailed);
+  EXPECT_EQ(apply_time_limit(Outcome{}, unit, errors, milliseconds(100)).kind,
+            Outcome::kTimeFailed);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ std::vector<TestDescriptor>& registry() {
 }
 
 // The build records paths with "/"; show them with the platform's separator.
+// The texts live as long as the process, in a container that owns them.
 std::string_view native_path(const char* file) {
-  // Constant for the whole process, never freed.
-  return *new std::string(platform::to_native_separators(file));
+  static std::deque<std::string> paths;
+  return paths.emplace_back(platform::to_native_separators(file));
 }
 
 TestDescriptor make(const char* name, const TestOptions& options, const char* file, unsigned line,

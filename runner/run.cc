@@ -131,16 +131,23 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
     return log ? log->record_result(test) : platform::Status();
   };
   const DispatchResult result = dispatch_tests(selection.tests, config, *writer, tally, on_result);
-  if (!result.io) return report_io_error(result.io.error());
-  if (result.fatal_message) return coordinator_failure(*result.fatal_message);
-
-  tally.elapsed = std::chrono::steady_clock::now() - start;
-  bool success = false;
-  if (auto s = writer->end_run(tally, &success); !s) return report_io_error(s.error());
-  const int status = success ? 0 : kFailureStatus;
+  int status = kFailureStatus;
+  if (!result.io) {
+    status = report_io_error(result.io.error());
+  } else if (result.fatal_message) {
+    status = coordinator_failure(*result.fatal_message);
+  } else {
+    tally.elapsed = std::chrono::steady_clock::now() - start;
+    bool success = false;
+    if (auto s = writer->end_run(tally, &success); !s) {
+      status = report_io_error(s.error());
+    } else {
+      status = success ? 0 : kFailureStatus;
+    }
+  }
   if (result.abandoned_tests) {
-    // Tests abandoned by fail fast still run on their threads: end the
-    // process now instead of tearing down state they may be using.
+    // Tests abandoned by fail fast or by a stop still run on their threads:
+    // end the process now instead of tearing down state they may be using.
     std::fflush(nullptr);
     std::_Exit(status);
   }
@@ -152,6 +159,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
                    const EnvLookup& env) {
   platform::ignore_sigpipe();
+  platform::hold_standard_descriptors();
   const CommandLineOutcome parsed = parse_command_line(args, env);
   switch (parsed.kind) {
     case CommandLineOutcome::kHelp:

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs all of the project's own tests: the optimised build, the
-# sanitizer builds, the Windows cross build under Wine, and a short fuzzing run.
-# Set TEST_STAGES to a subset of "default asan tsan windows fuzz" to run fewer.
+# sanitizer builds and the Windows cross build under Wine. The optimised
+# build's tests include a short fuzzing run of the terminfo parsers.
+# Set TEST_STAGES to a subset of "default asan tsan windows" to run fewer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-stages=${TEST_STAGES:-default asan tsan windows fuzz}
+stages=${TEST_STAGES:-default asan tsan windows}
 jobs=$(nproc)
 
 run_preset() {
@@ -23,7 +24,6 @@ for stage in $stages; do
     # ThreadSanitizer is for the dispatcher and the hook runner's threads.
     tsan) TSAN_OPTIONS=halt_on_error=1 run_preset tsan -R 'Dispatch|Capture|Failure|Hook|e2e\.demo' ;;
     windows) bash scripts/test-windows.sh ;;
-    fuzz) [ -x fuzz/run.sh ] && bash fuzz/run.sh 10 ;;
     *) echo "unknown stage $stage" >&2; exit 2 ;;
   esac
 done

@@ -113,9 +113,12 @@ std::unique_ptr<Sink> make_report_sink(std::unique_ptr<Sink> plain, const EnvLoo
 
 bool color_enabled(ColorChoice choice, bool capture_on, bool stdout_is_tty) {
   switch (choice) {
-    case ColorChoice::kNever: return false;
-    case ColorChoice::kAlways: return true;
-    case ColorChoice::kAuto: break;
+    case ColorChoice::kNever:
+      return false;
+    case ColorChoice::kAlways:
+      return true;
+    case ColorChoice::kAuto:
+      break;
   }
   return capture_on && stdout_is_tty;
 }

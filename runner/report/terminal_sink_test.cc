@@ -104,8 +104,8 @@ class FakeConsole final : public platform::ConsoleColors {
 
 TEST(ConsoleSink, FlushesBeforeEveryAttributeChange) {
   std::string log;
-  auto sink = make_console_sink(std::make_unique<RecordingSink>(&log),
-                                std::make_unique<FakeConsole>(&log));
+  auto sink =
+      make_console_sink(std::make_unique<RecordingSink>(&log), std::make_unique<FakeConsole>(&log));
   ASSERT_TRUE(sink->write("running "));
   ASSERT_TRUE(write_colored(*sink, "ok", kGreen, true));
   EXPECT_EQ(log, "running |<fg2>ok|<reset>|");
@@ -122,7 +122,8 @@ class ReportSink : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("terminal_sink_test_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("terminal_sink_test_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "x");
   }
@@ -133,7 +134,8 @@ class ReportSink : public ::testing::Test {
     std::string log;
     auto plain = std::make_unique<RecordingSink>(&log);
     Sink* plain_ptr = plain.get();
-    auto sink = make_report_sink(std::move(plain), [&vars](std::string_view n) { return lookup(vars, n); });
+    auto sink =
+        make_report_sink(std::move(plain), [&vars](std::string_view n) { return lookup(vars, n); });
     if (same_object) *same_object = sink.get() == plain_ptr;
     EXPECT_TRUE(write_colored(*sink, "ok", kGreen, true));
     return log;
@@ -150,12 +152,14 @@ TEST_F(ReportSink, EntryFromTheDatabase) {
   }
   if (real.empty()) GTEST_SKIP() << "no xterm-256color entry on this machine";
   fs::copy_file(real, dir_ / "x" / "xterm-test");
-  const auto log = coloured_ok({{"TERM", "xterm-test"}, {"TERMINFO", dir_.string()}, {"TERMINFO_DIRS", "/nonexistent"}});
+  const auto log = coloured_ok(
+      {{"TERM", "xterm-test"}, {"TERMINFO", dir_.string()}, {"TERMINFO_DIRS", "/nonexistent"}});
   EXPECT_EQ(log, "\x1b[32mok\x1b(B\x1b[m|");
 }
 
 TEST_F(ReportSink, MinttyBuiltInOnlyWithTermAndWithoutEntry) {
-  const std::map<std::string, std::string> base{{"TERMINFO_DIRS", dir_.string()}, {"MSYSCON", "mintty.exe"}};
+  const std::map<std::string, std::string> base{{"TERMINFO_DIRS", dir_.string()},
+                                                {"MSYSCON", "mintty.exe"}};
   auto with_term = base;
   with_term["TERM"] = "no-such-terminal";
   EXPECT_EQ(coloured_ok(with_term), "\x1b[32mok\x1b[0m|");
@@ -174,7 +178,8 @@ TEST_F(ReportSink, MinttyBuiltInOnlyWithTermAndWithoutEntry) {
 TEST_F(ReportSink, PlainSinkItselfWhenNothingIsUsable) {
   if (platform::open_stdout_console()) GTEST_SKIP() << "this system has console colours";
   bool same = false;
-  EXPECT_EQ(coloured_ok({{"TERM", "no-such-terminal"}, {"TERMINFO_DIRS", dir_.string()}}, &same), "ok|");
+  EXPECT_EQ(coloured_ok({{"TERM", "no-such-terminal"}, {"TERMINFO_DIRS", dir_.string()}}, &same),
+            "ok|");
   EXPECT_TRUE(same);
 }
 

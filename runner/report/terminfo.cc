@@ -8,7 +8,7 @@
 namespace runner {
 namespace {
 
-constexpr int kMagicLegacy = 0432;    // 16-bit numbers
+constexpr int kMagicLegacy = 0432;     // 16-bit numbers
 constexpr int kMagicExtended = 01036;  // 32-bit numbers
 // Counts beyond these are not produced by any compiler of entries.
 constexpr int kMaxCount = 4096;
@@ -36,8 +36,8 @@ constexpr std::array<std::pair<std::string_view, std::size_t>, 8> kStringIndex{{
 }};
 
 template <std::size_t N>
-std::optional<std::size_t> index_of(const std::array<std::pair<std::string_view, std::size_t>, N>& table,
-                                    std::string_view name) {
+std::optional<std::size_t> index_of(
+    const std::array<std::pair<std::string_view, std::size_t>, N>& table, std::string_view name) {
   for (const auto& [n, i] : table) {
     if (n == name) return i;
   }
@@ -74,7 +74,8 @@ class Reader {
     std::string_view b;
     if (!take(4, b)) return false;
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+      v = (v << 8) | static_cast<unsigned char>(b[static_cast<std::size_t>(i)]);
     out = static_cast<std::int32_t>(v);
     return true;
   }
@@ -116,7 +117,8 @@ std::optional<std::string> string_at(std::string_view table, int offset) {
   if (offset < 0 || static_cast<std::size_t>(offset) >= table.size()) return std::nullopt;
   const auto end = table.find('\0', static_cast<std::size_t>(offset));
   if (end == std::string_view::npos) return std::nullopt;
-  return std::string(table.substr(static_cast<std::size_t>(offset), end - static_cast<std::size_t>(offset)));
+  return std::string(
+      table.substr(static_cast<std::size_t>(offset), end - static_cast<std::size_t>(offset)));
 }
 
 // The extended section: counts, values, then the names of every extended
@@ -135,7 +137,8 @@ bool parse_extended(Reader& r, bool wide, TerminfoEntry& entry) {
   std::vector<std::int32_t> numbers;
   if (!read_numbers(r, n_num, wide, numbers)) return false;
   std::vector<int> value_offsets, name_offsets;
-  if (!read_offsets(r, n_str, value_offsets) || !read_offsets(r, n_bool + n_num + n_str, name_offsets)) {
+  if (!read_offsets(r, n_str, value_offsets) ||
+      !read_offsets(r, n_bool + n_num + n_str, name_offsets)) {
     return false;
   }
   std::string_view table;
@@ -270,7 +273,8 @@ std::vector<std::string> terminfo_search_dirs(const EnvLookup& env) {
     return dirs;
   }
   if (auto home = env("HOME")) dirs.push_back(*home + "/.terminfo");
-  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"}) {
+  for (const char* d :
+       {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"}) {
     dirs.emplace_back(d);
   }
   return dirs;

@@ -23,9 +23,15 @@ struct StackItem {
 
 // Wrapping arithmetic: terminfo programs are untrusted, and signed overflow
 // must not be undefined behaviour here.
-int wrap_add(int x, int y) { return static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(y)); }
-int wrap_sub(int x, int y) { return static_cast<int>(static_cast<unsigned>(x) - static_cast<unsigned>(y)); }
-int wrap_mul(int x, int y) { return static_cast<int>(static_cast<unsigned>(x) * static_cast<unsigned>(y)); }
+int wrap_add(int x, int y) {
+  return static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(y));
+}
+int wrap_sub(int x, int y) {
+  return static_cast<int>(static_cast<unsigned>(x) - static_cast<unsigned>(y));
+}
+int wrap_mul(int x, int y) {
+  return static_cast<int>(static_cast<unsigned>(x) * static_cast<unsigned>(y));
+}
 int safe_div(int x, int y) {
   if (y == 0) return 0;
   if (y == -1) return wrap_sub(0, x);
@@ -147,7 +153,8 @@ class Machine {
     } else {
       written = std::snprintf(buf.data(), buf.size(), fmt.c_str(), static_cast<unsigned>(n));
     }
-    if (written > 0) out_.append(buf.data(), std::min(buf.size() - 1, static_cast<std::size_t>(written)));
+    if (written > 0)
+      out_.append(buf.data(), std::min(buf.size() - 1, static_cast<std::size_t>(written)));
   }
 
   void put_text(std::string text, const FormatSpec& spec) {
@@ -188,30 +195,44 @@ class Machine {
   std::size_t step(std::size_t i, const FormatSpec& spec) {
     const char code = s_[i];
     switch (code) {
-      case '%': out_ += '%'; break;
-      case 'd': case 'o': case 'x': case 'X': put_number(code, pop_number(), spec); break;
+      case '%':
+        out_ += '%';
+        break;
+      case 'd':
+      case 'o':
+      case 'x':
+      case 'X':
+        put_number(code, pop_number(), spec);
+        break;
       case 'c': {
         const int c = pop_number();
         out_ += static_cast<char>(c == 0 ? 0x80 : c);
         break;
       }
-      case 's': put_text(pop_string(), spec); break;
-      case 'l': push_number(static_cast<int>(std::min<std::size_t>(pop_string().size(), 1 << 30))); break;
+      case 's':
+        put_text(pop_string(), spec);
+        break;
+      case 'l':
+        push_number(static_cast<int>(std::min<std::size_t>(pop_string().size(), 1 << 30)));
+        break;
       case 'p': {
         ++i;
         const char d = at(i);
         if (d >= '1' && d <= '9') push_number(params_[static_cast<std::size_t>(d - '1')]);
         break;
       }
-      case 'P': case 'g': {
+      case 'P':
+      case 'g': {
         ++i;
         const char v = at(i);
         int* slot = nullptr;
         if (v >= 'A' && v <= 'Z') slot = &vars_.static_vars[static_cast<std::size_t>(v - 'A')];
         if (v >= 'a' && v <= 'z') slot = &dynamic_[static_cast<std::size_t>(v - 'a')];
         if (slot != nullptr) {
-          if (code == 'P') *slot = pop_number();
-          else push_number(*slot);
+          if (code == 'P')
+            *slot = pop_number();
+          else
+            push_number(*slot);
         }
         break;
       }
@@ -230,19 +251,6 @@ class Machine {
         push_number(number);
         break;  // `i` is on the closing brace
       }
-      case '+': push_number(wrap_add(pop_number(), pop_number())); break;
-      case '*': push_number(wrap_mul(pop_number(), pop_number())); break;
-      case '&': push_number(pop_number() & pop_number()); break;
-      case '|': push_number(pop_number() | pop_number()); break;
-      case '^': push_number(pop_number() ^ pop_number()); break;
-      case '!': push_number(!pop_number()); break;
-      case '~': push_number(~pop_number()); break;
-      case '-': case '/': case 'm': case 'A': case 'O': case '=': case '<': case '>': {
-        const int y = pop_number();
-        const int x = pop_number();
-        push_number(binary(code, x, y));
-        break;
-      }
       case 'i':
         if (!incremented_) {
           incremented_ = true;
@@ -253,22 +261,76 @@ class Machine {
       case 't':
         if (pop_number() == 0) i = skip_branch(i + 1, true);
         break;
-      case 'e': i = skip_branch(i + 1, false); break;
-      default: break;  // '?', ';' and unknown codes do nothing
+      case 'e':
+        i = skip_branch(i + 1, false);
+        break;
+      default:
+        arithmetic(code);  // also ignores '?', ';' and unknown codes
+        break;
     }
     return i;
   }
 
+  // The operators that only work on the stack; anything else does nothing.
+  void arithmetic(char code) {
+    switch (code) {
+      case '+':
+        push_number(wrap_add(pop_number(), pop_number()));
+        return;
+      case '*':
+        push_number(wrap_mul(pop_number(), pop_number()));
+        return;
+      case '&':
+        push_number(pop_number() & pop_number());
+        return;
+      case '|':
+        push_number(pop_number() | pop_number());
+        return;
+      case '^':
+        push_number(pop_number() ^ pop_number());
+        return;
+      case '!':
+        push_number(!pop_number());
+        return;
+      case '~':
+        push_number(~pop_number());
+        return;
+      case '-':
+      case '/':
+      case 'm':
+      case 'A':
+      case 'O':
+      case '=':
+      case '<':
+      case '>': {
+        const int y = pop_number();
+        const int x = pop_number();
+        push_number(binary(code, x, y));
+        return;
+      }
+      default:
+        return;
+    }
+  }
+
   static int binary(char code, int x, int y) {
     switch (code) {
-      case '-': return wrap_sub(x, y);
-      case '/': return safe_div(x, y);
-      case 'm': return safe_mod(x, y);
-      case 'A': return x && y;
-      case 'O': return x || y;
-      case '=': return x == y;
-      case '<': return x < y;
-      default: return x > y;
+      case '-':
+        return wrap_sub(x, y);
+      case '/':
+        return safe_div(x, y);
+      case 'm':
+        return safe_mod(x, y);
+      case 'A':
+        return x && y;
+      case 'O':
+        return x || y;
+      case '=':
+        return x == y;
+      case '<':
+        return x < y;
+      default:
+        return x > y;
     }
   }
 

@@ -21,8 +21,7 @@ void check(const std::vector<Case>& cases) {
 }
 
 TEST(TparmExpand, RealColourCapabilities) {
-  const char* xterm256 =
-      "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  const char* xterm256 = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   check({
       {"\x1b[3%p1%dm", {1}, "\x1b[31m"},
       {xterm256, {2}, "\x1b[32m"},
@@ -59,7 +58,7 @@ TEST(TparmExpand, CharactersAndConstants) {
       {"%'x'%c", {}, "x"},
       {"%p1%c", {0}, "\x80"},  // NUL would end the string on a terminal
       {"%{12}%{30}%+%d", {}, "42"},
-      {"%p1%l%d", {5}, "0"},   // a number has no string length
+      {"%p1%l%d", {5}, "0"},  // a number has no string length
       {"[%p1%s]", {5}, "[]"},
       {"[%p1%3s]", {5}, "[   ]"},
   });
@@ -67,11 +66,21 @@ TEST(TparmExpand, CharactersAndConstants) {
 
 TEST(TparmExpand, Arithmetic) {
   check({
-      {"%p1%p2%-%d", {10, 3}, "7"},  {"%p1%p2%/%d", {7, 2}, "3"},   {"%p1%p2%/%d", {7, 0}, "0"},
-      {"%p1%p2%m%d", {7, 3}, "1"},   {"%p1%p2%m%d", {7, 0}, "0"},   {"%p1%p2%*%d", {6, 7}, "42"},
-      {"%p1%p2%&%d", {6, 3}, "2"},   {"%p1%p2%|%d", {6, 3}, "7"},   {"%p1%p2%^%d", {6, 3}, "5"},
-      {"%p1%!%d", {0}, "1"},         {"%p1%~%d", {0}, "-1"},        {"%p1%p2%=%d", {3, 3}, "1"},
-      {"%p1%p2%<%d", {2, 3}, "1"},   {"%p1%p2%>%d", {2, 3}, "0"},   {"%p1%p2%A%d", {1, 0}, "0"},
+      {"%p1%p2%-%d", {10, 3}, "7"},
+      {"%p1%p2%/%d", {7, 2}, "3"},
+      {"%p1%p2%/%d", {7, 0}, "0"},
+      {"%p1%p2%m%d", {7, 3}, "1"},
+      {"%p1%p2%m%d", {7, 0}, "0"},
+      {"%p1%p2%*%d", {6, 7}, "42"},
+      {"%p1%p2%&%d", {6, 3}, "2"},
+      {"%p1%p2%|%d", {6, 3}, "7"},
+      {"%p1%p2%^%d", {6, 3}, "5"},
+      {"%p1%!%d", {0}, "1"},
+      {"%p1%~%d", {0}, "-1"},
+      {"%p1%p2%=%d", {3, 3}, "1"},
+      {"%p1%p2%<%d", {2, 3}, "1"},
+      {"%p1%p2%>%d", {2, 3}, "0"},
+      {"%p1%p2%A%d", {1, 0}, "0"},
       {"%p1%p2%O%d", {1, 0}, "1"},
       // Overflow wraps instead of being undefined.
       {"%{2147483647}%{1}%+%d", {}, "-2147483648"},
@@ -84,8 +93,12 @@ TEST(TparmExpand, Conditionals) {
   const char* chain = "%?%p1%t1%e%p2%t2%e3%;";
   const char* nested = "%?%p1%t%?%p2%tA%eB%;%eC%;.";
   check({
-      {chain, {0, 0}, "3"}, {chain, {1, 0}, "1"}, {chain, {0, 1}, "2"},
-      {nested, {1, 1}, "A."}, {nested, {1, 0}, "B."}, {nested, {0, 1}, "C."},
+      {chain, {0, 0}, "3"},
+      {chain, {1, 0}, "1"},
+      {chain, {0, 1}, "2"},
+      {nested, {1, 1}, "A."},
+      {nested, {1, 0}, "B."},
+      {nested, {0, 1}, "C."},
   });
 }
 
@@ -103,12 +116,20 @@ TEST(TparmExpand, Variables) {
 
 TEST(TparmExpand, MalformedProgramsEndSanely) {
   check({
-      {"%d%d", {}, "00"},        // popping an empty stack gives 0
-      {"ab%", {}, "ab"},         {"a%zb", {}, "ab"},  // unknown codes do nothing
-      {"%p", {}, ""},            {"%p0%d", {}, "0"},  {"%'", {}, ""},
-      {"%{12", {}, ""},          {"%P", {}, ""},      {"%g", {}, ""},
-      {"%?%p1%tyes", {0}, ""},   {"x%eskipped", {}, "x"},
-      {"%t%d", {}, ""},          {"%:", {}, ""},      {"%p1%1.2.3d", {5}, "5"},
+      {"%d%d", {}, "00"},  // popping an empty stack gives 0
+      {"ab%", {}, "ab"},
+      {"a%zb", {}, "ab"},  // unknown codes do nothing
+      {"%p", {}, ""},
+      {"%p0%d", {}, "0"},
+      {"%'", {}, ""},
+      {"%{12", {}, ""},
+      {"%P", {}, ""},
+      {"%g", {}, ""},
+      {"%?%p1%tyes", {0}, ""},
+      {"x%eskipped", {}, "x"},
+      {"%t%d", {}, ""},
+      {"%:", {}, ""},
+      {"%p1%1.2.3d", {5}, "5"},
   });
   // More pushes than the stack holds are dropped.
   std::string many;

@@ -45,8 +45,10 @@ struct EntryBuilder {
   }
   void num(std::string& out, std::int32_t v) const {
     i16(out, v & 0xffff);
-    if (wide) i16(out, (v >> 16) & 0xffff);
-    else if (v > 32767) ADD_FAILURE() << "number too big for the legacy format";
+    if (wide)
+      i16(out, (v >> 16) & 0xffff);
+    else if (v > 32767)
+      ADD_FAILURE() << "number too big for the legacy format";
   }
   static void pad(std::string& out) {
     if (out.size() % 2) out += '\0';
@@ -251,7 +253,8 @@ TEST(TerminfoSearchDirs, Order) {
   with_terminfo.insert(with_terminfo.end(), with_home.begin(), with_home.end());
   EXPECT_EQ(terminfo_search_dirs(env_of({{"HOME", "/h"}, {"TERMINFO", "/t"}})), with_terminfo);
   // TERMINFO_DIRS replaces the defaults; an empty element is the system directory.
-  EXPECT_EQ(terminfo_search_dirs(env_of({{"HOME", "/h"}, {"TERMINFO", "/t"}, {"TERMINFO_DIRS", "/a::/b"}})),
+  EXPECT_EQ(terminfo_search_dirs(
+                env_of({{"HOME", "/h"}, {"TERMINFO", "/t"}, {"TERMINFO_DIRS", "/a::/b"}})),
             (V{"/t", "/a", "/usr/share/terminfo", "/b"}));
   EXPECT_EQ(terminfo_search_dirs(env_of({{"TERMINFO_DIRS", ""}})), (V{"/usr/share/terminfo"}));
 }
@@ -301,7 +304,8 @@ TEST_F(TerminfoTree, EarlierDirectoryWinsAndMissingOnesAreSkipped) {
 TEST_F(TerminfoTree, NamesThatLeaveTheDirectoryAreRefused) {
   put("d/x/xt", entry_with_colors(8));
   using namespace std::string_view_literals;
-  for (std::string_view term : {""sv, "."sv, ".."sv, "x/xt"sv, "../d/x/xt"sv, "x\\xt"sv, "x\0t"sv}) {
+  for (std::string_view term :
+       {""sv, "."sv, ".."sv, "x/xt"sv, "../d/x/xt"sv, "x\\xt"sv, "x\0t"sv}) {
     EXPECT_EQ(find_terminfo_file(term, {dir("d")}), std::nullopt) << term;
   }
 }

@@ -24,13 +24,18 @@ class RecordingWriter : public ReportWriter {
     return log("list " + std::string(d.name));
   }
   IoStatus end_listing(const ListTally&) override { return log("end_listing"); }
-  IoStatus begin_run(std::uint64_t, std::optional<std::uint64_t>) override { return log("begin_run"); }
-  IoStatus test_started(const TestDescriptor& d) override { return log("started " + std::string(d.name)); }
+  IoStatus begin_run(std::uint64_t, std::optional<std::uint64_t>) override {
+    return log("begin_run");
+  }
+  IoStatus test_started(const TestDescriptor& d) override {
+    return log("started " + std::string(d.name));
+  }
   IoStatus test_running_long(const TestDescriptor& d) override {
     return log("long " + std::string(d.name));
   }
   IoStatus test_finished(const CompletedTest& t, const RunTally& before) override {
-    finished.push_back({std::string(t.desc->name), t.outcome, t.exec_time, t.stdout_bytes, before.passed});
+    finished.push_back(
+        {std::string(t.desc->name), t.outcome, t.exec_time, t.stdout_bytes, before.passed});
     return log("finished " + std::string(t.desc->name));
   }
   IoStatus end_run(const RunTally& tally, bool* success) override {
