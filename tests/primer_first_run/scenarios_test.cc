@@ -262,7 +262,8 @@ TEST_F(ScenarioTest, TableHoldsTheSevenScenariosAsIntegrationTests) {
     EXPECT_EQ(d.kind, runner::TestKind::kIntegration);
     EXPECT_FALSE(d.ignored);
     EXPECT_EQ(d.end_col, d.start_col + d.name.size());
-    EXPECT_TRUE(std::string_view(d.source_file).starts_with("tests/primer_first_run/"))
+    EXPECT_TRUE(std::string_view(d.source_file)
+                    .starts_with(platform::to_native_separators("tests/primer_first_run/")))
         << d.source_file;
   }
 }

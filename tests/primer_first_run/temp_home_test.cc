@@ -99,8 +99,12 @@ TEST_F(TempHomeTest, GivesUpAfterEveryCandidateCollided) {
   auto home = TempHome::create_in(base(), random);
   ASSERT_FALSE(home.ok());
   EXPECT_EQ(home.error().kind(), "AlreadyExists");
-  EXPECT_EQ(home.error().render(), "Error { kind: AlreadyExists, message: \"" + base() +
-                                       ": too many temporary files exist\" }");
+  EXPECT_EQ(home.error().message(), base() + ": too many temporary files exist");
+  EXPECT_FALSE(home.error().code().has_value());
+  if (testing::kPosixHost) {
+    EXPECT_EQ(home.error().render(), "Error { kind: AlreadyExists, message: \"" + base() +
+                                         ": too many temporary files exist\" }");
+  }
 }
 
 TEST_F(TempHomeTest, OtherErrorsEndTheAttemptTaggedWithTheCandidate) {
