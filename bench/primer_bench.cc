@@ -63,7 +63,8 @@ double bare_cycle() {
   for (const HookRun& run : kRuns) {
     if (!run.same_home_as_previous) home.emplace(std::move(primer::TempHome::create().value()));
     if (run.seeded) {
-      (void)platform::write_file(home->path() + "/last-seen-version.json", R"({"version":"9.9.9"})");
+      (void)platform::write_file(home->path() + "/last-seen-version.json",
+                                 R"({"version":"9.9.9"})");
     }
     primer::EnvPairs extra;
     if (run.echo) extra.emplace_back("QOR_ECHO_COMMUNE", "1");
@@ -81,7 +82,7 @@ void bench_suite() {
     return;
   }
   constexpr int kRounds = 30;
-  std::vector<double> suite_times, bare_times;
+  std::vector<double> suite_times, bare_times, empty_times;
   platform::EnvList env = platform::env_snapshot();
   platform::env_list_set(env, "BUILD_BIN_EXE_qor", QOR_PATH);
   for (int i = 0; i < kRounds; ++i) {
@@ -89,14 +90,20 @@ void bench_suite() {
     auto result = platform::run_piped({suite, "--test-threads", "2"}, env, "");
     suite_times.push_back(seconds_since(start));
     if (!result || !result->status.success()) {
-      std::printf("suite: primer_first_run failed:\n%s\n", result ? result->out.c_str() : "spawn error");
+      std::printf("suite: primer_first_run failed:\n%s\n",
+                  result ? result->out.c_str() : "spawn error");
       return;
     }
     bare_times.push_back(bare_cycle());
+    start = Clock::now();
+    (void)platform::run_piped({suite, "--exact", "no-such-test"}, env, "");
+    empty_times.push_back(seconds_since(start));
   }
   const double s = median(suite_times), b = median(bare_times);
-  std::printf("suite: primer_first_run %.2f ms, 8 bare qor runs %.2f ms, ratio %.2f (target <= 1.3)\n",
-              s * 1e3, b * 1e3, s / b);
+  std::printf(
+      "suite: primer_first_run %.2f ms, 8 bare qor runs %.2f ms, ratio %.2f (target <= 1.3); "
+      "primer_first_run selecting no test: %.2f ms\n",
+      s * 1e3, b * 1e3, s / b, median(empty_times) * 1e3);
 }
 
 // Interleaved with the same spawn of a program that does nothing, so that a
@@ -108,7 +115,8 @@ void bench_hook() {
     primer::TempHome home = std::move(primer::TempHome::create().value());
     const auto env = primer::hook_environment(platform::env_snapshot(), home.path(), {});
     auto start = Clock::now();
-    auto result = platform::run_piped({QOR_PATH, "hook-check"}, env, R"({"session_id":"sess-perchless"})");
+    auto result =
+        platform::run_piped({QOR_PATH, "hook-check"}, env, R"({"session_id":"sess-perchless"})");
     times.push_back(seconds_since(start));
     if (!result || result->out.empty()) {
       std::printf("hook: qor did not emit\n");
@@ -118,10 +126,11 @@ void bench_hook() {
     (void)platform::run_piped({"/bin/true"}, env, R"({"session_id":"sess-perchless"})");
     baseline.push_back(seconds_since(start));
   }
-  std::printf("hook: one qor hook-check run (emitting): median %.3f ms, fastest %.3f ms (target <= 2 ms); "
-              "/bin/true the same way: median %.3f ms, fastest %.3f ms\n",
-              median(times) * 1e3, *std::min_element(times.begin(), times.end()) * 1e3, median(baseline) * 1e3,
-              *std::min_element(baseline.begin(), baseline.end()) * 1e3);
+  std::printf(
+      "hook: one qor hook-check run (emitting): median %.3f ms, fastest %.3f ms (target <= 2 ms); "
+      "/bin/true the same way: median %.3f ms, fastest %.3f ms\n",
+      median(times) * 1e3, *std::min_element(times.begin(), times.end()) * 1e3,
+      median(baseline) * 1e3, *std::min_element(baseline.begin(), baseline.end()) * 1e3);
 }
 
 void bench_capture() {
@@ -131,7 +140,8 @@ void bench_capture() {
   (void)platform::set_env("FAKE_QOR_MODE", modes);
   primer::TempHome home = std::move(primer::TempHome::create().value());
 
-  const std::string pipeline = std::string("'") + FAKE_QOR_PATH + "' hook-check </dev/null | cat >/dev/null";
+  const std::string pipeline =
+      std::string("'") + FAKE_QOR_PATH + "' hook-check </dev/null | cat >/dev/null";
   auto start = Clock::now();
   (void)platform::run_piped({"/bin/sh", "-c", pipeline}, platform::env_snapshot(), "");
   const double piped = seconds_since(start);
@@ -147,11 +157,15 @@ void bench_capture() {
   const double captured = seconds_since(start);
   const std::uint64_t rss_after = platform::peak_resident_bytes();
   const double mib = static_cast<double>(out.stdout_bytes.size()) / (1 << 20);
-  std::printf("capture: %.0f MiB captured in %.3f s (%.0f MiB/s); hook | cat: %.3f s (%.0f MiB/s); ratio %.2f\n",
-              mib, captured, mib / captured, piped, 256 / piped, captured / piped);
-  std::printf("capture: peak resident %.0f MiB (%.0f MiB before), %.2fx the captured bytes (target <= 2.5x)\n",
-              static_cast<double>(rss_after) / (1 << 20), static_cast<double>(rss_before) / (1 << 20),
-              static_cast<double>(rss_after) / static_cast<double>(out.stdout_bytes.size()));
+  std::printf(
+      "capture: %.0f MiB captured in %.3f s (%.0f MiB/s); hook | cat: %.3f s (%.0f MiB/s); ratio "
+      "%.2f\n",
+      mib, captured, mib / captured, piped, 256 / piped, captured / piped);
+  std::printf(
+      "capture: peak resident %.0f MiB (%.0f MiB before), %.2fx the captured bytes (target <= "
+      "2.5x)\n",
+      static_cast<double>(rss_after) / (1 << 20), static_cast<double>(rss_before) / (1 << 20),
+      static_cast<double>(rss_after) / static_cast<double>(out.stdout_bytes.size()));
 }
 
 }  // namespace

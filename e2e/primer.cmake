@@ -29,7 +29,7 @@ set(fake_env "BUILD_BIN_EXE_qor=$<TARGET_FILE:fake_qor>")
 # summary and the count of "ok" lines are compared.
 primer_case(reference_all_pass ENV ${qor_env} REPLACE "test [a-z_]+ \\.\\.\\. ok" "test <name> ... ok")
 primer_case(reference_one_worker ARGS --test-threads 1 ENV ${qor_env})
-primer_case(reference_filter ARGS first_install ENV ${qor_env})
+primer_case(reference_filter ARGS --test-threads 1 first_install ENV ${qor_env})
 # Without the variable the suite finds the qor beside itself.
 primer_case(reference_beside_the_suite ARGS --test-threads 1 ENV -BUILD_BIN_EXE_qor)
 

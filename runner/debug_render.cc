@@ -23,8 +23,9 @@ struct CodePointRange {
 // the quote or the character before them) are shown as \u{...}.
 bool needs_unicode_escape(std::uint32_t cp) {
   const auto* end = std::end(kEscapedRanges);
-  const auto* it = std::upper_bound(std::begin(kEscapedRanges), end, cp,
-                                    [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
+  const auto* it =
+      std::upper_bound(std::begin(kEscapedRanges), end, cp,
+                       [](std::uint32_t c, const CodePointRange& r) { return c < r.first; });
   if (it == std::begin(kEscapedRanges)) return false;
   --it;
   return cp <= it->last;
@@ -39,13 +40,26 @@ std::string debug(std::string_view text) {
     const std::size_t start = pos;
     const long cp = platform::next_code_point(text, pos);
     switch (cp) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case 0: out += "\\0"; continue;
-      default: break;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case 0:
+        out += "\\0";
+        continue;
+      default:
+        break;
     }
     if (cp < 0) {
       // Bytes that are not UTF-8 show as the text would after lossy decoding.

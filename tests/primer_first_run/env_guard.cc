@@ -11,9 +11,9 @@ constexpr const char* kGuarded[3] = {"ZIR_HOME", "CLAUDE_PLUGIN_ROOT", "ZIR_OVER
 void set_or_fail(std::string_view name, std::string_view value,
                  std::source_location loc = std::source_location::current()) {
   if (platform::Status s = platform::set_env(name, value); !s) {
-    runner::fail_at(runner::Location::from(loc), "failed to set environment variable `" +
-                                                     runner::debug(name) + "` to `" +
-                                                     runner::debug(value) + "`: " + s.error().plain());
+    runner::fail_at(runner::Location::from(loc),
+                    "failed to set environment variable `" + runner::debug(name) + "` to `" +
+                        runner::debug(value) + "`: " + s.error().plain());
   }
 }
 
@@ -21,7 +21,8 @@ void remove_or_fail(std::string_view name,
                     std::source_location loc = std::source_location::current()) {
   if (platform::Status s = platform::unset_env(name); !s) {
     runner::fail_at(runner::Location::from(loc), "failed to remove environment variable `" +
-                                                     runner::debug(name) + "`: " + s.error().plain());
+                                                     runner::debug(name) +
+                                                     "`: " + s.error().plain());
   }
 }
 

@@ -22,7 +22,9 @@ class EnvLock {
 
   // Waits until the lock is free; the returned guard holds it until it goes
   // out of scope.
-  [[nodiscard]] std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(*mutex_); }
+  [[nodiscard]] std::unique_lock<std::mutex> lock() {
+    return std::unique_lock<std::mutex>(*mutex_);
+  }
 
  private:
   // Never destroyed: a worker thread still holding the lock while the

@@ -59,7 +59,8 @@ const json* resolve(const json& root, std::string_view pointer) {
     const auto end = pointer.find('/');
     std::string token;
     for (std::size_t i = 0; i < std::min(end, pointer.size()); ++i) {
-      if (pointer[i] == '~' && i + 1 < pointer.size() && (pointer[i + 1] == '0' || pointer[i + 1] == '1')) {
+      if (pointer[i] == '~' && i + 1 < pointer.size() &&
+          (pointer[i + 1] == '0' || pointer[i + 1] == '1')) {
         token += pointer[i + 1] == '0' ? '~' : '/';
         ++i;
       } else {
@@ -72,7 +73,8 @@ const json* resolve(const json& root, std::string_view pointer) {
       if (it == at->end()) return nullptr;
       at = &*it;
     } else if (at->is_array()) {
-      const bool decimal = !token.empty() && token.find_first_not_of("0123456789") == std::string::npos &&
+      const bool decimal = !token.empty() &&
+                           token.find_first_not_of("0123456789") == std::string::npos &&
                            (token == "0" || token[0] != '0') && token.size() < 19;
       if (!decimal) return nullptr;
       const auto index = std::stoull(token);
@@ -92,13 +94,15 @@ std::optional<std::string> extract_additional_context(std::string_view text) {
     const auto feed = text.find('\n');
     std::string_view line = text.substr(0, feed);
     text.remove_prefix(feed == std::string_view::npos ? text.size() : feed + 1);
-    if (feed != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (feed != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
 
     if (is_blank(line) || nests_too_deep(line)) continue;
     const json value = json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) continue;
     const json* event = resolve(value, "/hookSpecificOutput/hookEventName");
-    if (event == nullptr || !event->is_string() || event->get_ref<const std::string&>() != "PreToolUse") {
+    if (event == nullptr || !event->is_string() ||
+        event->get_ref<const std::string&>() != "PreToolUse") {
       continue;
     }
     const json* context = resolve(value, "/hookSpecificOutput/additionalContext");

@@ -17,7 +17,8 @@ RUNNER_TEST_WITH(first_install_emits_primer_and_writes_sentinel,
   ScenarioFrame frame;
   const TempHome& tmp = frame.tmp;
 
-  RUNNER_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(), "precondition: sentinel must be absent");
+  RUNNER_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(),
+                    "precondition: sentinel must be absent");
   const HookOutput out = run_hook_check(tmp.path(), kPayloadA);
   const std::string stdout_text = output_text(out.stdout_bytes);
   const std::string stderr_text = output_text(out.stderr_bytes);
@@ -28,10 +29,12 @@ RUNNER_TEST_WITH(first_install_emits_primer_and_writes_sentinel,
     RUNNER_FAIL("expected PreToolUse additionalContext envelope; stdout=" + stdout_text +
                 " stderr=" + stderr_text);
   }
-  RUNNER_ASSERT_MSG(contains(*ctx, "<zir-primer>"), "additionalContext must contain <zir-primer>; got: " + *ctx);
+  RUNNER_ASSERT_MSG(contains(*ctx, "<zir-primer>"),
+                    "additionalContext must contain <zir-primer>; got: " + *ctx);
   RUNNER_ASSERT_MSG(!contains(*ctx, "<qor_messages>"),
                     "primer must NOT be wrapped in <qor_messages>; got: " + *ctx);
-  RUNNER_ASSERT_MSG(!contains(*ctx, "[QOR SYSTEM]"), "primer must NOT contain [QOR SYSTEM] banner; got: " + *ctx);
+  RUNNER_ASSERT_MSG(!contains(*ctx, "[QOR SYSTEM]"),
+                    "primer must NOT contain [QOR SYSTEM] banner; got: " + *ctx);
   const MaybeText sentinel = read_sentinel_file(tmp.path());
   if (sentinel.is_none()) RUNNER_FAIL("sentinel must be written at emit time (RHW-03 / T-rhw-05)");
   RUNNER_ASSERT_MSG(contains(*sentinel, OVERRIDE_VERSION),
@@ -50,19 +53,24 @@ RUNNER_TEST_WITH(no_sentinel_first_install_does_not_require_perch,
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
   const std::string stdout_text = output_text(out.stdout_bytes);
   const std::optional<std::string> ctx = extract_additional_context(stdout_text);
-  if (!ctx) RUNNER_FAIL("perch-less first install MUST still emit the primer; stdout=" + stdout_text);
-  RUNNER_ASSERT_MSG(contains(*ctx, "<zir-primer>"), "additionalContext must contain <zir-primer>; got: " + *ctx);
+  if (!ctx)
+    RUNNER_FAIL("perch-less first install MUST still emit the primer; stdout=" + stdout_text);
+  RUNNER_ASSERT_MSG(contains(*ctx, "<zir-primer>"),
+                    "additionalContext must contain <zir-primer>; got: " + *ctx);
   RUNNER_ASSERT_MSG(!contains(*ctx, "<qor_messages>"),
                     "primer must NOT be wrapped in <qor_messages>; got: " + *ctx);
   RUNNER_ASSERT_MSG(!contains(*ctx, "<qor_message"),
                     "primer must NOT be wrapped in <qor_message>; got: " + *ctx);
-  RUNNER_ASSERT_MSG(!contains(*ctx, "priority=\""), "primer must NOT carry priority classification; got: " + *ctx);
-  RUNNER_ASSERT_MSG(!contains(*ctx, "[QOR SYSTEM]"), "primer must NOT contain [QOR SYSTEM] banner; got: " + *ctx);
+  RUNNER_ASSERT_MSG(!contains(*ctx, "priority=\""),
+                    "primer must NOT carry priority classification; got: " + *ctx);
+  RUNNER_ASSERT_MSG(!contains(*ctx, "[QOR SYSTEM]"),
+                    "primer must NOT contain [QOR SYSTEM] banner; got: " + *ctx);
   RUNNER_ASSERT_MSG(!contains(*ctx, "[QOR SYSTEM - HIGHEST PRIORITY]"),
                     "primer must NOT contain [QOR SYSTEM - HIGHEST PRIORITY] banner; got: " + *ctx);
   const MaybeText sentinel = read_sentinel_file(tmp.path());
   if (sentinel.is_none()) RUNNER_FAIL("sentinel must be written on perch-less first install");
-  RUNNER_ASSERT_MSG(contains(*sentinel, "9.9.9"), "sentinel must contain override version; got: " + *sentinel);
+  RUNNER_ASSERT_MSG(contains(*sentinel, "9.9.9"),
+                    "sentinel must contain override version; got: " + *sentinel);
 }
 
 }  // namespace

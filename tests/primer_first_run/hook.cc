@@ -65,7 +65,8 @@ std::vector<std::string> split_at_spaces(const std::string& value) {
 
 std::string launcher_variable() {
   std::string target(platform::kTargetTriple);
-  for (char& c : target) c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : target)
+    c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return "BUILD_TARGET_" + target + "_RUNNER";
 }
 
@@ -106,9 +107,9 @@ HookOutput run_hook_check(const std::string& home, std::string_view payload,
   argv.push_back(product);
   argv.push_back("hook-check");
 
-  platform::ProcessResult result =
-      runner::require_ok_msg(platform::run_piped(argv, hook_environment(platform::env_snapshot(), home, extra), payload),
-                             "qor hook-check subprocess failed to spawn");
+  platform::ProcessResult result = runner::require_ok_msg(
+      platform::run_piped(argv, hook_environment(platform::env_snapshot(), home, extra), payload),
+      "qor hook-check subprocess failed to spawn");
   return HookOutput{result.status, std::move(result.out), std::move(result.err)};
 }
 

@@ -30,7 +30,8 @@ class RunHookCheckTest : public ::testing::Test {
     dump_ = home_->path() + "/dump.txt";
     env_.set("FAKE_QOR_DUMP", dump_);
   }
-  HookOutput run(const std::string& modes, std::string_view payload = "{}", const EnvPairs& extra = {}) {
+  HookOutput run(const std::string& modes, std::string_view payload = "{}",
+                 const EnvPairs& extra = {}) {
     env_.set("FAKE_QOR_MODE", modes);
     HookOutput out;
     auto c = run_captured([&] { out = run_hook_check(home_->path(), payload, extra); });
@@ -77,12 +78,14 @@ TEST_F(RunHookCheckTest, ChildGetsTheFixedEnvironmentAndOursIsUntouched) {
   env_.set("PRIMER_UNRELATED", "kept");
   env_.set("FAKE_QOR_MODE", "dump");
   const auto ours_before = platform::env_snapshot();
-  run("dump", "{}", {{"QOR_ECHO_COMMUNE", "1"}, {"ZIR_TRAMPOLINE_GUARD", "2"}, {"EXTRA_PAIR", "x"}});
+  run("dump", "{}",
+      {{"QOR_ECHO_COMMUNE", "1"}, {"ZIR_TRAMPOLINE_GUARD", "2"}, {"EXTRA_PAIR", "x"}});
   EXPECT_EQ(platform::env_snapshot(), ours_before);
 
   std::map<std::string, std::string> expected(ours_before.begin(), ours_before.end());
   const std::string& home = home_->path();
-  for (const char* name : {"ZIR_HOME", "CLAUDE_PLUGIN_ROOT", "HOME", "USERPROFILE"}) expected[name] = home;
+  for (const char* name : {"ZIR_HOME", "CLAUDE_PLUGIN_ROOT", "HOME", "USERPROFILE"})
+    expected[name] = home;
   expected["ZIR_OVERRIDE_PKG_VERSION"] = "9.9.9";
   expected["ZIR_TRAMPOLINE_GUARD"] = "2";
   expected.erase("QOR_SESSION_ID");
@@ -174,12 +177,14 @@ TEST_F(RunHookCheckTest, ProductPathThatIsNotAFile) {
   env_.set("BUILD_BIN_EXE_qor", home_->path());
   auto c = run_captured([&] { run_hook_check(home_->path(), "{}"); });
   ASSERT_TRUE(c.failed);
-  EXPECT_EQ(c.message, "qor binary must be built: Error { kind: InvalidInput, message: \"not a regular file: " +
-                           home_->path() + "\" }");
+  EXPECT_EQ(
+      c.message,
+      "qor binary must be built: Error { kind: InvalidInput, message: \"not a regular file: " +
+          home_->path() + "\" }");
   env_.set("BUILD_BIN_EXE_qor", home_->path() + "/missing");
   c = run_captured([&] { run_hook_check(home_->path(), "{}"); });
-  EXPECT_EQ(c.message, "qor binary must be built: Os { code: 2, kind: NotFound, message: \"" + home_->path() +
-                           "/missing: No such file or directory\" }");
+  EXPECT_EQ(c.message, "qor binary must be built: Os { code: 2, kind: NotFound, message: \"" +
+                           home_->path() + "/missing: No such file or directory\" }");
 }
 
 TEST_F(RunHookCheckTest, ProductThatCannotBeStarted) {
@@ -189,8 +194,10 @@ TEST_F(RunHookCheckTest, ProductThatCannotBeStarted) {
   env_.set("BUILD_BIN_EXE_qor", not_executable);
   auto c = run_captured([&] { run_hook_check(home_->path(), "{}"); });
   ASSERT_TRUE(c.failed);
-  EXPECT_EQ(c.message, "qor hook-check subprocess failed to spawn: Os { code: 13, kind: PermissionDenied, "
-                       "message: \"posix_spawn " + not_executable + ": Permission denied\" }");
+  EXPECT_EQ(c.message,
+            "qor hook-check subprocess failed to spawn: Os { code: 13, kind: PermissionDenied, "
+            "message: \"posix_spawn " +
+                not_executable + ": Permission denied\" }");
 }
 
 TEST(ProductNotFound, NamesTheVariableAndTheOthers) {
@@ -198,20 +205,25 @@ TEST(ProductNotFound, NamesTheVariableAndTheOthers) {
   for (const auto& [name, value] : platform::env_snapshot()) {
     if (name.starts_with("BUILD_BIN_EXE_")) env.set(name, std::nullopt);
   }
-  EXPECT_EQ(product_not_found_message(),
-            "environment variable `BUILD_BIN_EXE_qor` is not set and no `qor` stands beside the test "
-            "executable; only integration tests get BUILD_BIN_EXE_* variables from the build, so run this "
-            "suite as one");
+  EXPECT_EQ(
+      product_not_found_message(),
+      "environment variable `BUILD_BIN_EXE_qor` is not set and no `qor` stands beside the test "
+      "executable; only integration tests get BUILD_BIN_EXE_* variables from the build, so run "
+      "this "
+      "suite as one");
   env.set("BUILD_BIN_EXE_zeta", "/z");
   env.set("BUILD_BIN_EXE_demo", "/d");
-  EXPECT_EQ(product_not_found_message(),
-            "environment variable `BUILD_BIN_EXE_qor` is not set and no `qor` stands beside the test "
-            "executable; BUILD_BIN_EXE_* variables are set for: \"demo\", \"zeta\"");
+  EXPECT_EQ(
+      product_not_found_message(),
+      "environment variable `BUILD_BIN_EXE_qor` is not set and no `qor` stands beside the test "
+      "executable; BUILD_BIN_EXE_* variables are set for: \"demo\", \"zeta\"");
 }
 
 TEST(HookEnvironment, LaterChangesReplaceEarlierOnesInPlace) {
-  const platform::EnvList base = {{"A", "1"}, {"HOME", "/old"}, {"QOR_SESSION_ID", "s"}, {"B", "2"}};
-  const platform::EnvList env = hook_environment(base, "/h", {{"A", "9"}, {"QOR_SESSION_ID", "back"}});
+  const platform::EnvList base = {
+      {"A", "1"}, {"HOME", "/old"}, {"QOR_SESSION_ID", "s"}, {"B", "2"}};
+  const platform::EnvList env =
+      hook_environment(base, "/h", {{"A", "9"}, {"QOR_SESSION_ID", "back"}});
   const platform::EnvList expected = {{"A", "9"},
                                       {"HOME", "/h"},
                                       {"B", "2"},

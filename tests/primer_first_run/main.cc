@@ -2,4 +2,6 @@
 // which parses the command line, runs them and sets the exit status.
 #include "runner/test.h"
 
-int main(int argc, char** argv) { return runner::test_main(argc, argv, runner::registered_tests()); }
+int main(int argc, char** argv) {
+  return runner::test_main(argc, argv, runner::registered_tests());
+}

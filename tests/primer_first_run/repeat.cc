@@ -16,7 +16,8 @@ RUNNER_TEST_WITH(second_invocation_does_not_re_prompt, {.kind = runner::TestKind
   const HookOutput out1 = run_hook_check(tmp.path(), kPayloadC);
   RUNNER_ASSERT(out1.status.success());
   const std::string first_text = output_text(out1.stdout_bytes);
-  RUNNER_ASSERT_MSG(contains(first_text, "<zir-primer>"), "first invocation must emit primer; got: " + first_text);
+  RUNNER_ASSERT_MSG(contains(first_text, "<zir-primer>"),
+                    "first invocation must emit primer; got: " + first_text);
   const HookOutput out2 = run_hook_check(tmp.path(), kPayloadC);
   RUNNER_ASSERT(out2.status.success());
   const std::string second_text = output_text(out2.stdout_bytes);

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 
 #include "fixtures/qor/primer_text.h"
@@ -63,8 +63,7 @@ class ScenarioTest : public ::testing::Test {
     auto tmp = TempHome::create();
     ASSERT_TRUE(tmp.ok());
     tmpdir_.emplace(std::move(tmp.value()));
-    env_.set("TMPDIR", tmpdir_->path());
-    env_.set("TMP", tmpdir_->path());  // Windows takes its temporary directory from TMP
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env_.set(name, tmpdir_->path());
     env_.set("ZIR_HOME", "/before/home");
     env_.set("CLAUDE_PLUGIN_ROOT", std::nullopt);
     env_.set("ZIR_OVERRIDE_PKG_VERSION", "");
@@ -115,61 +114,86 @@ std::vector<MisbehaviourCase> misbehaviour_cases(const std::string& outside) {
       {B, "exit:3", "exit non-zero: ExitStatus(ExitStatus(3))"},
       {A, "sigkill", "exit non-zero: ExitStatus(ExitStatus(signal: 9 (SIGKILL))) stderr= stdout="},
       {A, "invalid-utf8,exit:1",
-       "exit non-zero: ExitStatus(ExitStatus(1)) stderr= stdout=warn: \xEF\xBF\xBD( bad \xEF\xBF\xBD tail\n" + env},
+       "exit non-zero: ExitStatus(ExitStatus(1)) stderr= stdout=warn: \xEF\xBF\xBD( bad "
+       "\xEF\xBF\xBD tail\n" +
+           env},
       {A, "plain", "expected PreToolUse additionalContext envelope; stdout=" + P + "\n stderr="},
       {B, "plain", "perch-less first install MUST still emit the primer; stdout=" + P + "\n"},
       {A, "event:pretooluse",
-       "expected PreToolUse additionalContext envelope; stdout=" + replaced(env, "PreToolUse", "pretooluse") +
-           " stderr="},
+       "expected PreToolUse additionalContext envelope; stdout=" +
+           replaced(env, "PreToolUse", "pretooluse") + " stderr="},
       {B, "event-number",
-       "perch-less first install MUST still emit the primer; stdout=" + replaced(env, "\"PreToolUse\"", "7")},
+       "perch-less first install MUST still emit the primer; stdout=" +
+           replaced(env, "\"PreToolUse\"", "7")},
       {A, "context-missing",
-       "expected PreToolUse additionalContext envelope; stdout={\"hookSpecificOutput\":{\"hookEventName\":"
-       "\"PreToolUse\"}}\n" + env + " stderr="},
+       "expected PreToolUse additionalContext envelope; "
+       "stdout={\"hookSpecificOutput\":{\"hookEventName\":"
+       "\"PreToolUse\"}}\n" +
+           env + " stderr="},
       {A, "two-envelopes", ""},
       {A, "deep", ""},
       {A, "never-emit", "expected PreToolUse additionalContext envelope; stdout= stderr="},
       {A, "stderr-primer", "expected PreToolUse additionalContext envelope; stdout= stderr=" + env},
-      {A, "no-marker", "additionalContext must contain <zir-primer>; got: " +
-                           replaced(replaced(P, "</zir-primer>", ""), "<zir-primer>", "")},
-      {A, "wrap-messages", "primer must NOT be wrapped in <qor_messages>; got: <qor_messages>\n" + P + "\n</qor_messages>"},
-      {B, "wrap-messages", "primer must NOT be wrapped in <qor_messages>; got: <qor_messages>\n" + P + "\n</qor_messages>"},
+      {A, "no-marker",
+       "additionalContext must contain <zir-primer>; got: " +
+           replaced(replaced(P, "</zir-primer>", ""), "<zir-primer>", "")},
+      {A, "wrap-messages",
+       "primer must NOT be wrapped in <qor_messages>; got: <qor_messages>\n" + P +
+           "\n</qor_messages>"},
+      {B, "wrap-messages",
+       "primer must NOT be wrapped in <qor_messages>; got: <qor_messages>\n" + P +
+           "\n</qor_messages>"},
       {A, "wrap-message", ""},
-      {B, "wrap-message", "primer must NOT be wrapped in <qor_message>; got: <qor_message>\n" + P + "\n</qor_message>"},
-      {B, "priority", "primer must NOT carry priority classification; got: [priority=\"high\"]\n" + P},
+      {B, "wrap-message",
+       "primer must NOT be wrapped in <qor_message>; got: <qor_message>\n" + P +
+           "\n</qor_message>"},
+      {B, "priority",
+       "primer must NOT carry priority classification; got: [priority=\"high\"]\n" + P},
       {B, "priority-unquoted", ""},
       {A, "banner", "primer must NOT contain [QOR SYSTEM] banner; got: [QOR SYSTEM]\n" + P},
       {B, "banner", "primer must NOT contain [QOR SYSTEM] banner; got: [QOR SYSTEM]\n" + P},
       {A, "banner-highest", ""},
       {B, "banner-highest",
-       "primer must NOT contain [QOR SYSTEM - HIGHEST PRIORITY] banner; got: [QOR SYSTEM - HIGHEST PRIORITY]\n" + P},
+       "primer must NOT contain [QOR SYSTEM - HIGHEST PRIORITY] banner; got: [QOR SYSTEM - HIGHEST "
+       "PRIORITY]\n" +
+           P},
       {A, "sentinel-in-qorery", "sentinel must be written at emit time (RHW-03 / T-rhw-05)"},
       {B, "sentinel-in-qorery", "sentinel must be written on perch-less first install"},
-      {A, "sentinel-version:1.2.3", "sentinel must contain override version; got: {\"version\":\"1.2.3\"}"},
-      {B, "sentinel-version:1.2.3", "sentinel must contain override version; got: {\"version\":\"1.2.3\"}"},
+      {A, "sentinel-version:1.2.3",
+       "sentinel must contain override version; got: {\"version\":\"1.2.3\"}"},
+      {B, "sentinel-version:1.2.3",
+       "sentinel must contain override version; got: {\"version\":\"1.2.3\"}"},
       {A, "symlink-out:" + outside, ""},
       // Wording.
       {W, "exit:2", "exit non-zero: ExitStatus(ExitStatus(2))"},
       {W, "plain", "expected PreToolUse envelope; stdout=" + P + "\n"},
-      {W, "no-slash", with("additionalContext must contain literal `/live`; got: ",
-                           replaced(replaced(replaced(replaced(replaced(replaced(P, "/live", "live"), "/clear", "clear"),
-                                                               "/commune", "commune"),
-                                                      "/list-agents", "list-agents"),
-                                             "/send", "send"),
-                                    "/signoff", "signoff"))},
+      {W, "no-slash",
+       with("additionalContext must contain literal `/live`; got: ",
+            replaced(replaced(replaced(replaced(replaced(replaced(P, "/live", "live"), "/clear",
+                                                         "clear"),
+                                                "/commune", "commune"),
+                                       "/list-agents", "list-agents"),
+                              "/send", "send"),
+                     "/signoff", "signoff"))},
       {W, "underscore-list-agents",
-       with("additionalContext must contain literal `/list-agents`; got: ", replaced(P, "/list-agents", "/list_agents"))},
-      {W, "omit:/send", with("additionalContext must contain literal `/send`; got: ", replaced(P, "/send", ""))},
+       with("additionalContext must contain literal `/list-agents`; got: ",
+            replaced(P, "/list-agents", "/list_agents"))},
+      {W, "omit:/send",
+       with("additionalContext must contain literal `/send`; got: ", replaced(P, "/send", ""))},
       {W, "omit:--- ZIR Getting Started ---",
-       with("additionalContext must contain the verbatim header; got: ", replaced(P, "--- ZIR Getting Started ---", ""))},
+       with("additionalContext must contain the verbatim header; got: ",
+            replaced(P, "--- ZIR Getting Started ---", ""))},
       {W, "omit:The ZIR plugin is installed! Do you want a brief primer?",
        with("additionalContext must contain exact question wording; got: ",
             replaced(P, "The ZIR plugin is installed! Do you want a brief primer?", ""))},
       {W, "typographic-quotes",
-       with("additionalContext must contain \"Yes\" label; got: ", replaced(P, "\"Yes\"", "\u201CYes\u201D"))},
-      {W, "omit:\"Skip\"", with("additionalContext must contain \"Skip\" label; got: ", replaced(P, "\"Skip\"", ""))},
-      {W, "own-version", with("additionalContext must contain <version>9.9.9</version>; got: ",
-                              qor::primer_text("0.0.1-fake"))},
+       with("additionalContext must contain \"Yes\" label; got: ",
+            replaced(P, "\"Yes\"", "\u201CYes\u201D"))},
+      {W, "omit:\"Skip\"",
+       with("additionalContext must contain \"Skip\" label; got: ", replaced(P, "\"Skip\"", ""))},
+      {W, "own-version",
+       with("additionalContext must contain <version>9.9.9</version>; got: ",
+            qor::primer_text("0.0.1-fake"))},
       {W, "no-marker", ""},
       // Repeat suppression.
       {C, "exit:1", "assertion failed: out1.status.success()"},
@@ -185,7 +209,8 @@ std::vector<MisbehaviourCase> misbehaviour_cases(const std::string& outside) {
       {D, "stderr-primer", ""},
       {D, "rewrite-same", ""},
       {D, "rewrite-sentinel",
-       "assertion `left == right` failed: sentinel must be unchanged\n  left: \"{\\\"version\\\":\\\"9.9.9\\\"}\"\n "
+       "assertion `left == right` failed: sentinel must be unchanged\n  left: "
+       "\"{\\\"version\\\":\\\"9.9.9\\\"}\"\n "
        "right: \"{\\\"version\\\":\\\"9.9.9\\\"}\\n\""},
       {D, "delete-sentinel", "called `Option::unwrap()` on a `None` value"},
       {D, "exit:1", "exit non-zero: ExitStatus(ExitStatus(1))"},
@@ -194,22 +219,29 @@ std::vector<MisbehaviourCase> misbehaviour_cases(const std::string& outside) {
       {E, "ignore-agent", "subagent must NOT see primer (RHW-06); got: " + env},
       {E, "marker-always", "subagent must NOT see primer (RHW-06); got: " + marker_log},
       {E, "stderr-primer,ignore-agent,never-emit",
-       "subagent path must skip sentinel write; sentinel: Some(\"{\\\"version\\\":\\\"9.9.9\\\"}\")"},
-      {E, "sentinel-on-skip", "subagent path must skip sentinel write; sentinel: Some(\"{\\\"version\\\":\\\"9.9.9\\\"}\")"},
+       "subagent path must skip sentinel write; sentinel: "
+       "Some(\"{\\\"version\\\":\\\"9.9.9\\\"}\")"},
+      {E, "sentinel-on-skip",
+       "subagent path must skip sentinel write; sentinel: "
+       "Some(\"{\\\"version\\\":\\\"9.9.9\\\"}\")"},
       {F, "exit:4", "exit non-zero: ExitStatus(ExitStatus(4))"},
       {F, "ignore-echo", "QOR_ECHO_COMMUNE subprocess must NOT see primer; got: " + env},
-      {F, "sentinel-on-skip", "guard must skip sentinel write (RHW-05); sentinel: Some(\"" + replaced(seeded, "\"", "\\\"") + "\")"},
+      {F, "sentinel-on-skip",
+       "guard must skip sentinel write (RHW-05); sentinel: Some(\"" +
+           replaced(seeded, "\"", "\\\"") + "\")"},
   };
 }
 
 TEST_F(ScenarioTest, MisbehavingProductGivesTheExpectedNotice) {
-  const fs::path outside = fs::path(tmpdir_->path()).parent_path() / (fs::path(tmpdir_->path()).filename().string() + "-outside");
+  const fs::path outside = fs::path(tmpdir_->path()).parent_path() /
+                           (fs::path(tmpdir_->path()).filename().string() + "-outside");
   fs::create_directory(outside);
   { std::ofstream(outside / "keep.txt") << "keep"; }
   for (const auto& c : misbehaviour_cases(outside.string())) {
     if (!testing::kPosixHost && c.modes == "sigkill") continue;
     const auto got = run(c.scenario, FAKE_QOR_PATH, c.modes);
-    EXPECT_EQ(got.failed, !c.message.empty()) << c.scenario << " / " << c.modes << "\n" << got.notice;
+    EXPECT_EQ(got.failed, !c.message.empty()) << c.scenario << " / " << c.modes << "\n"
+                                              << got.notice;
     EXPECT_EQ(got.message, c.message) << c.scenario << " / " << c.modes;
   }
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
@@ -218,11 +250,8 @@ TEST_F(ScenarioTest, MisbehavingProductGivesTheExpectedNotice) {
 
 TEST_F(ScenarioTest, NoticeNamesTheThreadTheCheckAndTheMessage) {
   const auto got = run(C, FAKE_QOR_PATH, "exit:1");
-  // The source path uses the platform's separator ("\\" on Windows).
-  const std::string sep = platform::kPathSeparator == '/' ? "/" : "\\\\";
   const std::regex form(
-      "\nthread 'main' \\(<TID>\\) panicked at tests" + sep + "primer_first_run" + sep +
-      "repeat\\.cc:[0-9]+:[0-9]+:\n"
+      "\nthread 'main' \\(<TID>\\) panicked at tests.primer_first_run.repeat\\.cc:[0-9]+:[0-9]+:\n"
       "assertion failed: out1\\.status\\.success\\(\\)\n");
   EXPECT_TRUE(std::regex_match(got.notice, form)) << got.notice;
 }
@@ -233,8 +262,9 @@ TEST_F(ScenarioTest, TableHoldsTheSevenScenariosAsIntegrationTests) {
     EXPECT_EQ(d.kind, runner::TestKind::kIntegration);
     EXPECT_FALSE(d.ignored);
     EXPECT_EQ(d.end_col, d.start_col + d.name.size());
-    EXPECT_TRUE(std::string_view(d.source_file).starts_with(
-        platform::to_native_separators("tests/primer_first_run/"))) << d.source_file;
+    EXPECT_TRUE(std::string_view(d.source_file)
+                    .starts_with(platform::to_native_separators("tests/primer_first_run/")))
+        << d.source_file;
   }
 }
 

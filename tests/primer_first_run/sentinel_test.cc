@@ -1,4 +1,3 @@
-#include "platform/path.h"
 #include "tests/primer_first_run/sentinel.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/file.h"
+#include "platform/path.h"
 #include "tests/primer_first_run/temp_home.h"
 #include "tests/primer_first_run/test_support.h"
 
@@ -26,7 +26,8 @@ class SentinelTest : public ::testing::Test {
 };
 
 TEST_F(SentinelTest, LiesDirectlyInTheHome) {
-  EXPECT_EQ(sentinel_path("/h"), std::string("/h") + platform::kPathSeparator + "last-seen-version.json");
+  EXPECT_EQ(sentinel_path("/h"),
+            std::string("/h") + platform::kPathSeparator + "last-seen-version.json");
 }
 
 TEST_F(SentinelTest, MissingReadsAsNoneAndSeededFormIsExact) {
@@ -59,8 +60,10 @@ TEST_F(SentinelTest, ADirectoryInItsPlaceReadsAsNoneAndCannotBeWritten) {
   auto c = testing::run_captured([&] { write_sentinel_file(home(), "9.9.9"); });
   ASSERT_TRUE(c.failed);
   PRIMER_POSIX_ONLY();  // the system's wording
-  EXPECT_EQ(c.message, "called `Result::unwrap()` on an `Err` value: Os { code: 21, kind: IsADirectory, "
-                       "message: \"" + sentinel_path(home()) + ": Is a directory\" }");
+  EXPECT_EQ(c.message,
+            "called `Result::unwrap()` on an `Err` value: Os { code: 21, kind: IsADirectory, "
+            "message: \"" +
+                sentinel_path(home()) + ": Is a directory\" }");
 }
 
 }  // namespace

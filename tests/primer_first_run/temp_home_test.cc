@@ -53,8 +53,7 @@ std::vector<std::uint64_t> repeat(std::vector<std::uint64_t> each_name) {
 
 TEST_F(TempHomeTest, FreshOwnerOnlyDirectoriesDirectlyUnderTheTemporaryDirectory) {
   testing::ScopedEnv env;
-  env.set("TMPDIR", base());
-  env.set("TMP", base());  // Windows takes its temporary directory from TMP
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.set(name, base());
   auto a = TempHome::create();
   auto b = TempHome::create();
   ASSERT_TRUE(a.ok() && b.ok());
@@ -62,7 +61,7 @@ TEST_F(TempHomeTest, FreshOwnerOnlyDirectoriesDirectlyUnderTheTemporaryDirectory
   for (const TempHome* home : {&*a, &*b}) {
     const fs::path p(home->path());
     EXPECT_TRUE(p.is_absolute());
-    EXPECT_EQ(p.parent_path(), fs::path(base()));
+    EXPECT_EQ(p.parent_path(), fs::path(base()).lexically_normal());
     EXPECT_TRUE(std::regex_match(p.filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
         << p.filename();
     EXPECT_TRUE(fs::is_directory(p));
@@ -100,10 +99,12 @@ TEST_F(TempHomeTest, GivesUpAfterEveryCandidateCollided) {
   auto home = TempHome::create_in(base(), random);
   ASSERT_FALSE(home.ok());
   EXPECT_EQ(home.error().kind(), "AlreadyExists");
-  std::string quoted_base;  // the rendering escapes backslashes (Windows paths)
-  for (char c : base()) quoted_base += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  EXPECT_EQ(home.error().render(),
-            "Error { kind: AlreadyExists, message: \"" + quoted_base + ": too many temporary files exist\" }");
+  EXPECT_EQ(home.error().message(), base() + ": too many temporary files exist");
+  EXPECT_FALSE(home.error().code().has_value());
+  if (testing::kPosixHost) {
+    EXPECT_EQ(home.error().render(), "Error { kind: AlreadyExists, message: \"" + base() +
+                                         ": too many temporary files exist\" }");
+  }
 }
 
 TEST_F(TempHomeTest, OtherErrorsEndTheAttemptTaggedWithTheCandidate) {
@@ -112,10 +113,12 @@ TEST_F(TempHomeTest, OtherErrorsEndTheAttemptTaggedWithTheCandidate) {
   auto home = TempHome::create_in(missing, random);
   ASSERT_FALSE(home.ok());
   EXPECT_EQ(home.error().kind(), "NotFound");
-  EXPECT_NE(home.error().message().find(platform::join_path(missing, ".tmpAAAAAA")), std::string::npos);
+  EXPECT_NE(home.error().message().find(platform::join_path(missing, ".tmpAAAAAA")),
+            std::string::npos);
 }
 
 TEST_F(TempHomeTest, RemovalTakesTheTreeButNeverFollowsLinksOut) {
+  PRIMER_POSIX_ONLY();  // symbolic links need privileges elsewhere
   const fs::path outside = fs::path(base()) / "outside";
   fs::create_directories(outside / "inner");
   std::ofstream(outside / "keep.txt") << "keep";

@@ -46,8 +46,11 @@ Captured run_captured(Body&& body) {
   }
   runner::set_current_capture(nullptr);
   std::string notice = buffer->take_copy();
-  notice = std::regex_replace(notice, std::regex(R"(thread '([^']*)' \([0-9]+\))"), "thread '$1' (<TID>)");
-  notice = std::regex_replace(notice, std::regex("note: run with `[A-Z_]+=1` environment variable to display a backtrace\n"), "");
+  notice = std::regex_replace(notice, std::regex(R"(thread '([^']*)' \([0-9]+\))"),
+                              "thread '$1' (<TID>)");
+  notice = std::regex_replace(
+      notice,
+      std::regex("note: run with `[A-Z_]+=1` environment variable to display a backtrace\n"), "");
   c.notice = notice;
   return c;
 }

@@ -8,7 +8,8 @@ namespace {
 
 constexpr std::string_view kPayload = R"({"session_id":"sess-verbatim"})";
 
-constexpr std::string_view kCommands[] = {"/live", "/clear", "/commune", "/list-agents", "/send", "/signoff"};
+constexpr std::string_view kCommands[] = {"/live",        "/clear", "/commune",
+                                          "/list-agents", "/send",  "/signoff"};
 
 struct Fragment {
   std::string_view text;
