@@ -61,11 +61,6 @@ std::string system_temp_dir();
 // `path` made absolute against the current working directory when relative.
 Result<std::string> make_absolute(const std::string& path);
 
-// Puts standard input, output and error in binary mode, so that bytes pass
-// unchanged (no CRLF translation on Windows; nothing to do elsewhere). For
-// programs whose output is read byte for byte, like the hook.
-void set_binary_standard_streams();
-
 // Fills `out` with `size` bytes from the system's random source (getrandom,
 // BCryptGenRandom). Fails when the source does not answer.
 Status os_random_bytes(void* out, std::size_t size);

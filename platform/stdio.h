@@ -21,11 +21,11 @@ namespace platform {
 // before any thread starts. Does nothing where there is no such signal.
 void ignore_sigpipe();
 
-// Puts the C runtime's standard output and standard error in binary mode, so
-// that text printed through C stdio or std::cout reaches the handle byte for
-// byte, as written: no "\n" becomes "\r\n". Called once by the runner at
-// start-up, before any thread starts. Does nothing where streams have no
-// text mode.
+// Puts the C runtime's standard streams in binary mode, so that bytes pass
+// as written: no "\n" becomes "\r\n" on output, no "\r\n" is folded on
+// input. Called once at start-up, before any thread starts, by the runner and
+// by programs whose bytes are read exactly (the hook fixtures). Does nothing
+// where streams have no text mode.
 void use_binary_std_streams();
 
 // Keeps a closed standard input, output or error closed for writing: each
