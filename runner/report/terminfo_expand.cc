@@ -379,7 +379,7 @@ std::string strip_padding(std::string_view text) {
       while (i < text.size() && is_digit(text[i])) ++i;
     }
     while (i < text.size() && (text[i] == '*' || text[i] == '/')) ++i;
-    // The character that ends the specification (normally '>') goes too.
+    // The character that ends the padding request (normally '>') goes too.
     if (i < text.size()) ++i;
   }
   return out;
