@@ -102,8 +102,10 @@ endforeach()
 foreach(format json junit)
   add_test(NAME e2e.machine_runs_single_write_${format}
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_single_write_case.sh $<TARGET_FILE:report_table> ${format})
+  # LeakSanitizer cannot work under a tracer (strace): keep the address
+  # checks, leave the leak check to the other cases.
   set_tests_properties(e2e.machine_runs_single_write_${format} PROPERTIES
-                       ENVIRONMENT_MODIFICATION "${runs_clean_env}")
+                       ENVIRONMENT_MODIFICATION "${runs_clean_env};ASAN_OPTIONS=set:detect_leaks=0")
 endforeach()
 
 # Listings: discovered lines in JSON; the pretty listing for JUnit, which no
