@@ -142,30 +142,38 @@ void bench_capture() {
 
   const std::string pipeline =
       std::string("'") + FAKE_QOR_PATH + "' hook-check </dev/null | cat >/dev/null";
-  auto start = Clock::now();
-  (void)platform::run_piped({"/bin/sh", "-c", pipeline}, platform::env_snapshot(), "");
-  const double piped = seconds_since(start);
+  // Rounds alternate between the two, so that a busy moment of the machine
+  // lands on both alike; medians are compared.
+  constexpr int kRounds = 7;
+  std::vector<double> piped_times, captured_times;
+  std::size_t captured_bytes = 0;
+  std::uint64_t rss_before = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    auto start = Clock::now();
+    (void)platform::run_piped({"/bin/sh", "-c", pipeline}, platform::env_snapshot(), "");
+    piped_times.push_back(seconds_since(start));
 
-  const std::uint64_t rss_before = platform::peak_resident_bytes();
-  start = Clock::now();
-  primer::HookOutput out;
-  try {
-    out = primer::run_hook_check(home.path(), "{}");
-  } catch (const runner::FailureSignal&) {
-    return;
+    if (round == 0) rss_before = platform::peak_resident_bytes();
+    start = Clock::now();
+    try {
+      captured_bytes = primer::run_hook_check(home.path(), "{}").stdout_bytes.size();
+    } catch (const runner::FailureSignal&) {
+      return;
+    }
+    captured_times.push_back(seconds_since(start));
   }
-  const double captured = seconds_since(start);
   const std::uint64_t rss_after = platform::peak_resident_bytes();
-  const double mib = static_cast<double>(out.stdout_bytes.size()) / (1 << 20);
+  const double mib = static_cast<double>(captured_bytes) / (1 << 20);
+  const double captured = median(captured_times), piped = median(piped_times);
   std::printf(
       "capture: %.0f MiB captured in %.3f s (%.0f MiB/s); hook | cat: %.3f s (%.0f MiB/s); ratio "
-      "%.2f\n",
-      mib, captured, mib / captured, piped, 256 / piped, captured / piped);
+      "%.2f (target <= 1.3; medians of %d rounds)\n",
+      mib, captured, mib / captured, piped, mib / piped, captured / piped, kRounds);
   std::printf(
       "capture: peak resident %.0f MiB (%.0f MiB before), %.2fx the captured bytes (target <= "
       "2.5x)\n",
       static_cast<double>(rss_after) / (1 << 20), static_cast<double>(rss_before) / (1 << 20),
-      static_cast<double>(rss_after) / static_cast<double>(out.stdout_bytes.size()));
+      static_cast<double>(rss_after) / static_cast<double>(captured_bytes));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "fixtures/fake_qor/modes.h"
 #include "platform/env.h"
 #include "platform/file.h"
 #include "tests/primer_first_run/temp_home.h"
@@ -153,6 +154,23 @@ TEST_F(RunHookCheckTest, BothStreamsFloodedBeforeInputIsRead) {
   EXPECT_TRUE(out.status.success());
   EXPECT_EQ(out.stdout_bytes.size(), (64u << 20) + 1);
   EXPECT_EQ(out.stderr_bytes.size(), 64u << 20);
+}
+
+// Sizes around the capture's block boundaries (16 KiB doubling to 8 MiB):
+// every byte must come back in its place.
+TEST_F(RunHookCheckTest, LongOutputComesBackInOrder) {
+  for (const std::uint64_t size : {std::uint64_t{1}, std::uint64_t{16} << 10,
+                                   (std::uint64_t{16} << 10) + 1, (std::uint64_t{3} << 20) + 5,
+                                   (std::uint64_t{24} << 20) + 3}) {
+    SCOPED_TRACE(size);
+    const HookOutput out = run("never-emit,pattern-bytes:" + std::to_string(size));
+    ASSERT_EQ(out.stdout_bytes.size(), size);
+    std::uint64_t first_wrong = size;
+    for (std::uint64_t i = 0; i < size && first_wrong == size; ++i) {
+      if (out.stdout_bytes[i] != fake_qor::pattern_byte(i)) first_wrong = i;
+    }
+    EXPECT_EQ(first_wrong, size);
+  }
 }
 
 TEST_F(RunHookCheckTest, BytesComeBackUnaltered) {
