@@ -21,6 +21,7 @@
 #include "platform/process.h"
 #include "runner/failure.h"
 #include "tests/primer_first_run/hook.h"
+#include "tests/primer_first_run/sentinel.h"
 #include "tests/primer_first_run/temp_home.h"
 
 namespace {
@@ -106,24 +107,28 @@ void bench_suite() {
       s * 1e3, b * 1e3, s / b, median(empty_times) * 1e3);
 }
 
-// Interleaved with the same spawn of a program that does nothing, so that a
-// loaded machine shows in both figures alike.
+// Each run starts the way a host starts the hook: payload ready on its
+// input, outputs discarded, no thread of ours running beside it. Interleaved
+// with the same start of a program that does nothing, so that a loaded
+// machine shows in both figures alike.
 void bench_hook() {
   constexpr int kSamples = 300;
+  constexpr std::string_view kPayload = R"({"session_id":"sess-perchless"})";
   std::vector<double> times, baseline;
   for (int i = 0; i < kSamples; ++i) {
     primer::TempHome home = std::move(primer::TempHome::create().value());
     const auto env = primer::hook_environment(platform::env_snapshot(), home.path(), {});
     auto start = Clock::now();
-    auto result =
-        platform::run_piped({QOR_PATH, "hook-check"}, env, R"({"session_id":"sess-perchless"})");
+    auto status = platform::run_discarding_output({QOR_PATH, "hook-check"}, env, kPayload);
     times.push_back(seconds_since(start));
-    if (!result || result->out.empty()) {
+    // The sentinel is written when the primer is emitted: the measured path.
+    if (!status || !status->success() ||
+        !platform::path_exists(primer::sentinel_path(home.path()))) {
       std::printf("hook: qor did not emit\n");
       return;
     }
     start = Clock::now();
-    (void)platform::run_piped({"/bin/true"}, env, R"({"session_id":"sess-perchless"})");
+    (void)platform::run_discarding_output({"/bin/true"}, env, kPayload);
     baseline.push_back(seconds_since(start));
   }
   std::printf(

@@ -40,3 +40,13 @@ function(glob_tests var)
   endforeach()
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
+
+# link_statically(target): a fully static executable on Linux. It skips the
+# dynamic loader's work at every start, a few milliseconds on a small machine,
+# which counts for programs started again and again. The sanitizers need
+# dynamic linking; the Windows build is static already.
+function(link_statically target)
+  if(NOT WIN32 AND NOT PRIMER_SANITIZE)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()

@@ -10,6 +10,9 @@
 //   void write_and_close(PipeEnd&, std::string_view);   errors ignored
 //   void read_to_end(PipeEnd&, std::string&);            empty on error
 //   Result<ExitStatus> wait_for(Child&);
+//   Result<Child> spawn_child(argv, env, in, out, err); on those three ends
+//   Result<PipeEnd> input_pipe(std::string_view);        bytes already in it
+//   Result<PipeEnd> open_null_device();                  for writing
 //   void advise_large_pages(void*, std::size_t);        a hint; may do nothing
 #include "platform/process.h"
 
@@ -143,6 +146,23 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
   threads[2].join();
   if (!status) return status.error();
   return ProcessResult{status.value(), std::move(out_bytes), std::move(err_bytes)};
+}
+
+Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
+                                         const EnvList& env, std::string_view input) {
+  if (argv.empty()) return Error::custom("InvalidInput", "no program to start");
+  if (input.size() > kUnthreadedInputLimit) {
+    return Error::custom("InvalidInput", "input does not fit a pipe's buffer");
+  }
+  Result<PipeEnd> in = input_pipe(input);
+  if (!in) return in.error();
+  Result<PipeEnd> null_device = open_null_device();
+  if (!null_device) return null_device.error();
+  Result<Child> child = spawn_child(argv, env, in.value(), null_device.value(), null_device.value());
+  if (!child) return child.error();
+  in.value().reset();
+  null_device.value().reset();
+  return wait_for(child.value());
 }
 
 }  // namespace platform

@@ -62,6 +62,18 @@ struct ProcessResult {
 Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
                                 std::string_view input);
 
+// The longest input run_discarding_output takes: what a pipe's buffer holds
+// on every system, so that it is written before the start without a thread.
+inline constexpr std::size_t kUnthreadedInputLimit = 4096;
+
+// Starts `argv[0]` with exactly the environment `env` like run_piped, with
+// `input` on its standard input and both outputs going to the null device,
+// and waits for it. No thread of ours runs meanwhile, so the time it takes is
+// the program's own start, run and exit, as a host that starts it sees it.
+// Input longer than kUnthreadedInputLimit is refused.
+Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
+                                         const EnvList& env, std::string_view input);
+
 // Ends the calling process at once the way an outside kill would: SIGKILL on
 // POSIX, TerminateProcess with code 9 on Windows. For fake programs in tests.
 [[noreturn]] void kill_self();

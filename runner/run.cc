@@ -182,7 +182,10 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (!workers.ok()) return coordinator_failure(workers.error().message());
   const bool color_on =
       !options.list && color_enabled(options.color, !options.no_capture, platform::stdout_is_terminal());
-  std::unique_ptr<Sink> sink = make_report_sink(std::make_unique<StdoutSink>(), env);
+  // Colours are only ever asked of the sink when they are on, so without
+  // them the terminal is left alone: no terminfo lookup, no console query.
+  std::unique_ptr<Sink> sink = color_on ? make_report_sink(std::make_unique<StdoutSink>(), env)
+                                        : std::make_unique<StdoutSink>();
   std::optional<LogFile> log;
   if (options.logfile) {
     auto created = LogFile::create(*options.logfile);

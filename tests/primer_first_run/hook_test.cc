@@ -173,6 +173,24 @@ TEST_F(RunHookCheckTest, LongOutputComesBackInOrder) {
   }
 }
 
+// The unthreaded start that the hook benchmark times: the input arrives, the
+// exit code comes back, the outputs go nowhere, and input that might not fit
+// a pipe's buffer is refused before anything starts.
+TEST_F(RunHookCheckTest, RunDiscardingOutputFeedsInputAndReturnsTheStatus) {
+  env_.set("FAKE_QOR_MODE", "dump,exit:3,flood");
+  const auto env = hook_environment(platform::env_snapshot(), home_->path(), {});
+  const std::string payload(platform::kUnthreadedInputLimit, 'p');
+  const auto status = platform::run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env, payload);
+  ASSERT_TRUE(status.ok()) << status.error().message();
+  EXPECT_EQ(status->code, std::optional<std::uint32_t>(3));
+  EXPECT_EQ(platform::read_file(dump_ + ".payload").value(), payload);
+
+  const auto refused = platform::run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env,
+                                                       payload + "p");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(), "input does not fit a pipe's buffer");
+}
+
 TEST_F(RunHookCheckTest, BytesComeBackUnaltered) {
   const HookOutput out = run("invalid-utf8,never-emit");
   EXPECT_EQ(out.stdout_bytes, "warn: \xC3\x28 bad \xF0\x9F\x98 tail\n");
