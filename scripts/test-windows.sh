@@ -10,9 +10,7 @@ if [ ! -d "$WINEPREFIX" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || true
 fi
-# One Wine server for the whole run: starting one per test is slow. A server
-# left over from an interrupted run can hang the first program: end it first.
-wineserver -k >/dev/null 2>&1 || true
+# One Wine server for the whole run: starting one per test is slow.
 wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 ctest --preset windows -j "$(nproc)"
