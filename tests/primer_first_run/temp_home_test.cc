@@ -117,12 +117,19 @@ TEST_F(TempHomeTest, OtherErrorsEndTheAttemptTaggedWithTheCandidate) {
             std::string::npos);
 }
 
+// Links are made with the platform's own call (symlink, CreateSymbolicLinkW),
+// so that on Windows the test shows reparse points removed without being
+// entered. Where the system makes no links (Windows without the privilege;
+// Wine reports success and makes nothing) the test is skipped, not passed.
 TEST_F(TempHomeTest, RemovalTakesTheTreeButNeverFollowsLinksOut) {
-  PRIMER_POSIX_ONLY();  // symbolic links need privileges elsewhere
   const fs::path outside = fs::path(base()) / "outside";
   fs::create_directories(outside / "inner");
   std::ofstream(outside / "keep.txt") << "keep";
   std::ofstream(outside / "inner" / "deep.txt") << "deep";
+  auto link = [](const fs::path& target, const fs::path& at) {
+    return platform::create_symlink(target.string(), at.string()).ok() &&
+           fs::exists(fs::symlink_status(at));
+  };
   std::string home_path;
   {
     ScriptedRandom random(repeat({7}));
@@ -132,10 +139,10 @@ TEST_F(TempHomeTest, RemovalTakesTheTreeButNeverFollowsLinksOut) {
     const fs::path h(home_path);
     fs::create_directories(h / "a" / "b" / "c");
     std::ofstream(h / "a" / "b" / "c" / "f") << "x";
-    fs::create_directory_symlink(outside, h / "escape");
-    fs::create_directory_symlink(outside, h / "a" / "escape2");
-    fs::create_symlink(outside / "keep.txt", h / "file-link");
-    fs::create_symlink(h / "nowhere", h / "dangling");
+    if (!link(outside, h / "escape")) GTEST_SKIP() << "this system makes no symbolic links";
+    ASSERT_TRUE(link(outside, h / "a" / "escape2"));
+    ASSERT_TRUE(link(outside / "keep.txt", h / "file-link"));
+    ASSERT_TRUE(link(h / "nowhere", h / "dangling"));
     fs::permissions(h / "a" / "b", fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(h / "a" / "b", fs::perms::owner_all);
   }
