@@ -13,11 +13,7 @@ PrettyWriter::PrettyWriter(Sink& sink, bool color_on, std::optional<TimeOptions>
 IoStatus PrettyWriter::begin_listing() { return {}; }
 
 IoStatus PrettyWriter::list_entry(const TestDescriptor& desc, std::string_view kind_word) {
-  std::string line(desc.name);
-  line += ": ";
-  line += kind_word;
-  line += "\n";
-  return write_plain(sink_, line);
+  return write_list_entry(sink_, desc, kind_word);
 }
 
 IoStatus PrettyWriter::end_listing(const ListTally& tally) {

@@ -34,6 +34,14 @@ std::string plural_phrase(std::uint64_t count, std::string_view noun) {
   return out;
 }
 
+IoStatus write_list_entry(Sink& sink, const TestDescriptor& desc, std::string_view kind_word) {
+  std::string line(desc.name);
+  line += ": ";
+  line += kind_word;
+  line += "\n";
+  return write_plain(sink, line);
+}
+
 IoStatus write_run_header(Sink& sink, std::uint64_t count, std::optional<std::uint64_t> seed) {
   std::string line = "\nrunning " + std::to_string(count) + (count == 1 ? " test" : " tests");
   if (seed) line += " (shuffle seed: " + std::to_string(*seed) + ")";

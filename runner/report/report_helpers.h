@@ -28,6 +28,9 @@ std::string seconds_2(std::chrono::nanoseconds time);
 // "1 {noun}" for a count of 1, else "{count} {noun}s" ("0 tests", "7 tests").
 std::string plural_phrase(std::uint64_t count, std::string_view noun);
 
+// A listing line in the human forms: "{name}: {kind word}\n".
+IoStatus write_list_entry(Sink& sink, const TestDescriptor& desc, std::string_view kind_word);
+
 // The run header: "\nrunning {count} test(s)\n", with " (shuffle seed: {seed})"
 // before the newline for a shuffled run.
 IoStatus write_run_header(Sink& sink, std::uint64_t count, std::optional<std::uint64_t> seed);

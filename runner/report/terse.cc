@@ -19,11 +19,7 @@ TerseWriter::TerseWriter(Sink& sink, bool color_on, bool multi_threaded)
 IoStatus TerseWriter::begin_listing() { return {}; }
 
 IoStatus TerseWriter::list_entry(const TestDescriptor& desc, std::string_view kind_word) {
-  std::string line(desc.name);
-  line += ": ";
-  line += kind_word;
-  line += "\n";
-  return write_plain(sink_, line);
+  return write_list_entry(sink_, desc, kind_word);
 }
 
 IoStatus TerseWriter::end_listing(const ListTally& /*tally*/) { return {}; }
