@@ -36,8 +36,8 @@ void map_in_advance(void* data, std::size_t size);
 // where a doubling string needs up to 3N. Blocks are never zero-filled, and
 // they start small and double: the usual hook prints a few hundred bytes,
 // and on some virtual machines touching a fresh page costs far more than
-// copying it. Blocks of 2 MiB and more, like a large joined text, are
-// aligned for large pages and mapped in advance (advise_large_pages), which
+// copying it. Blocks of 2 MiB and more are aligned for large pages; they and
+// a large joined text are advised to use them and mapped in advance, which
 // makes a 256 MiB capture many times faster.
 class BlockSink {
  public:
