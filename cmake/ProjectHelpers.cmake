@@ -42,7 +42,7 @@ function(glob_tests var)
 endfunction()
 
 # link_statically(target): a fully static executable on Linux. It skips the
-# dynamic loader's work at every start, a few milliseconds on a small machine,
+# dynamic loader's work at every start, about a millisecond on a small machine,
 # which counts for programs started again and again. The sanitizers need
 # dynamic linking; the Windows build is static already.
 function(link_statically target)

@@ -90,20 +90,18 @@ foreach(format json junit)
   machine_run_case(no_capture ${format} NO_CONSUMER ARGS --no-capture --exact passes_with_output)
 endforeach()
 
-# Several workers: results in varying order, still read whole by the consumers.
 foreach(format json junit)
+  # Several workers: results in varying order, still read whole by the
+  # consumers.
   add_test(NAME e2e.machine_runs_parallel_${format}
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_parallel_case.sh $<TARGET_FILE:report_table> ${format})
   set_tests_properties(e2e.machine_runs_parallel_${format} PROPERTIES
                        ENVIRONMENT_MODIFICATION "${runs_clean_env}")
-endforeach()
-
-# Each JSON line in one write; the JUnit declaration and document in one each.
-foreach(format json junit)
+  # Each JSON line in one write; the JUnit declaration and document in one
+  # each. LeakSanitizer cannot work under a tracer (strace): keep the address
+  # checks, leave the leak check to the other cases.
   add_test(NAME e2e.machine_runs_single_write_${format}
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_single_write_case.sh $<TARGET_FILE:report_table> ${format})
-  # LeakSanitizer cannot work under a tracer (strace): keep the address
-  # checks, leave the leak check to the other cases.
   set_tests_properties(e2e.machine_runs_single_write_${format} PROPERTIES
                        ENVIRONMENT_MODIFICATION "${runs_clean_env};ASAN_OPTIONS=set:detect_leaks=0")
 endforeach()
