@@ -100,11 +100,13 @@ void bench_suite() {
     (void)platform::run_piped({suite, "--exact", "no-such-test"}, env, "");
     empty_times.push_back(seconds_since(start));
   }
-  const double s = median(suite_times), b = median(bare_times);
+  const double s = median(suite_times), b = median(bare_times), e = median(empty_times);
+  // The bare cycles run inside this already started process; the second
+  // ratio leaves out what starting and ending primer_first_run costs.
   std::printf(
       "suite: primer_first_run %.2f ms, 8 bare qor runs %.2f ms, ratio %.2f (target <= 1.3); "
-      "primer_first_run selecting no test: %.2f ms\n",
-      s * 1e3, b * 1e3, s / b, median(empty_times) * 1e3);
+      "primer_first_run selecting no test: %.2f ms; ratio without it %.2f\n",
+      s * 1e3, b * 1e3, s / b, e * 1e3, (s - e) / b);
 }
 
 // Each run starts the way a host starts the hook: payload ready on its
