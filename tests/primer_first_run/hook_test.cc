@@ -197,6 +197,32 @@ TEST_F(RunHookCheckTest, BytesComeBackUnaltered) {
   EXPECT_EQ(out.stderr_bytes, "");
 }
 
+// A temp directory whose name is not ASCII (a Windows user called José has
+// one) and a value beyond the Basic Multilingual Plane: the home is made and
+// removed there, and the child reads the very same UTF-8.
+TEST_F(RunHookCheckTest, NonAsciiHomeAndValuesReachTheChildIntact) {
+  const std::string temp = platform::join_path(home_->path(), "tmp-caf\xC3\xA9-\xE2\x9C\x93");
+  ASSERT_TRUE(platform::create_directory(temp).ok());
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env_.set(name, temp);
+  auto created = TempHome::create();
+  ASSERT_TRUE(created.ok());
+  std::optional<TempHome> home(std::move(created.value()));
+  ASSERT_TRUE(home->path().starts_with(temp)) << home->path();
+
+  const std::string text = "caf\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80";
+  env_.set("FAKE_QOR_MODE", "dump,never-emit");
+  auto c = run_captured([&] { run_hook_check(home->path(), "{}", {{"PRIMER_TEXT", text}}); });
+  ASSERT_FALSE(c.failed) << c.notice;
+  const auto env = dumped_env();
+  EXPECT_EQ(env.at("HOME"), home->path());
+  EXPECT_EQ(env.at("ZIR_HOME"), home->path());
+  EXPECT_EQ(env.at("PRIMER_TEXT"), text);
+
+  const std::string removed = home->path();
+  home.reset();
+  EXPECT_FALSE(platform::path_exists(removed));
+}
+
 TEST_F(RunHookCheckTest, EmptyOutputAndSignalExit) {
   PRIMER_POSIX_ONLY();
   const HookOutput quiet = run("never-emit");
