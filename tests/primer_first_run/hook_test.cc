@@ -223,6 +223,25 @@ TEST_F(RunHookCheckTest, NonAsciiHomeAndValuesReachTheChildIntact) {
   EXPECT_FALSE(platform::path_exists(removed));
 }
 
+// The product found under a folder whose name is not ASCII still starts.
+TEST_F(RunHookCheckTest, ProductUnderANonAsciiPathStarts) {
+  const std::string dir = platform::join_path(home_->path(), "bin-caf\xC3\xA9-\xE2\x9C\x93");
+  ASSERT_TRUE(platform::create_directory(dir).ok());
+  const std::string product =
+      platform::join_path(dir, "qor" + std::string(platform::kExeSuffix));
+  const auto as_path = [](const std::string& utf8) {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  };
+  std::error_code ec;
+  fs::copy_file(as_path(FAKE_QOR_PATH), as_path(product), ec);
+  ASSERT_FALSE(ec) << ec.message();
+  env_.set("BUILD_BIN_EXE_qor", product);
+
+  const HookOutput out = run("dump,never-emit");
+  EXPECT_TRUE(out.status.success());
+  EXPECT_EQ(dumped_env().at("HOME"), home_->path());
+}
+
 TEST_F(RunHookCheckTest, EmptyOutputAndSignalExit) {
   PRIMER_POSIX_ONLY();
   const HookOutput quiet = run("never-emit");
