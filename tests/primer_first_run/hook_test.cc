@@ -159,9 +159,9 @@ TEST_F(RunHookCheckTest, BothStreamsFloodedBeforeInputIsRead) {
 // Sizes around the capture's block boundaries (16 KiB doubling to 8 MiB):
 // every byte must come back in its place.
 TEST_F(RunHookCheckTest, LongOutputComesBackInOrder) {
-  for (const std::uint64_t size : {std::uint64_t{1}, std::uint64_t{16} << 10,
-                                   (std::uint64_t{16} << 10) + 1, (std::uint64_t{3} << 20) + 5,
-                                   (std::uint64_t{24} << 20) + 3}) {
+  for (const std::uint64_t size :
+       {std::uint64_t{1}, std::uint64_t{16} << 10, (std::uint64_t{16} << 10) + 1,
+        (std::uint64_t{3} << 20) + 5, (std::uint64_t{24} << 20) + 3}) {
     SCOPED_TRACE(size);
     const HookOutput out = run("never-emit,pattern-bytes:" + std::to_string(size));
     ASSERT_EQ(out.stdout_bytes.size(), size);
@@ -185,8 +185,8 @@ TEST_F(RunHookCheckTest, RunDiscardingOutputFeedsInputAndReturnsTheStatus) {
   EXPECT_EQ(status->code, std::optional<std::uint32_t>(3));
   EXPECT_EQ(platform::read_file(dump_ + ".payload").value(), payload);
 
-  const auto refused = platform::run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env,
-                                                       payload + "p");
+  const auto refused =
+      platform::run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env, payload + "p");
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message(), "input does not fit a pipe's buffer");
 }
@@ -227,8 +227,7 @@ TEST_F(RunHookCheckTest, NonAsciiHomeAndValuesReachTheChildIntact) {
 TEST_F(RunHookCheckTest, ProductUnderANonAsciiPathStarts) {
   const std::string dir = platform::join_path(home_->path(), "bin-caf\xC3\xA9-\xE2\x9C\x93");
   ASSERT_TRUE(platform::create_directory(dir).ok());
-  const std::string product =
-      platform::join_path(dir, "qor" + std::string(platform::kExeSuffix));
+  const std::string product = platform::join_path(dir, "qor" + std::string(platform::kExeSuffix));
   const auto as_path = [](const std::string& utf8) {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
   };
