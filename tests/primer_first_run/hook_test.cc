@@ -9,6 +9,7 @@
 #include "fixtures/fake_qor/modes.h"
 #include "platform/env.h"
 #include "platform/file.h"
+#include "tests/primer_first_run/sentinel.h"
 #include "tests/primer_first_run/temp_home.h"
 #include "tests/primer_first_run/test_support.h"
 
@@ -217,6 +218,8 @@ TEST_F(RunHookCheckTest, NonAsciiHomeAndValuesReachTheChildIntact) {
   EXPECT_EQ(env.at("HOME"), home->path());
   EXPECT_EQ(env.at("ZIR_HOME"), home->path());
   EXPECT_EQ(env.at("PRIMER_TEXT"), text);
+  // The child wrote its sentinel there, and we read it back.
+  EXPECT_EQ(read_sentinel_file(home->path()).value_or(""), "{\"version\":\"9.9.9\"}");
 
   const std::string removed = home->path();
   home.reset();
