@@ -82,6 +82,7 @@ demo_case(backtrace_full ARGS --test-threads 1 --exact prints_and_fails ENV TEST
 # Command-line errors: status 101, nothing on standard output.
 demo_case(cli_threads_zero ARGS --test-threads 0)
 demo_case(cli_unknown_option ARGS --frobnicate)
+demo_case(cli_unknown_option_not_ascii ARGS --café-✓)
 demo_case(cli_bad_format ARGS --format xml)
 demo_case(cli_fail_fast_gated ARGS --fail-fast)
 

@@ -28,6 +28,9 @@ if(TARGET demo)
   win_demo_case(threads ARGS --test-threads 1 helper_thread after_reporting)
   win_demo_case(two_workers_one_test ARGS --test-threads 2 --exact prints_and_fails)
   win_demo_case(backtrace_unset ARGS --test-threads 1 prints_and_fails throws_int)
+  # An argument outside the ANSI code page comes through as text. Wine turns
+  # our UTF-8 argument into the wide command line by the locale's charset.
+  win_demo_case(cli_unknown_option_not_ascii ARGS --café-✓ ENV LANG=C.UTF-8 LC_ALL=C.UTF-8)
 
   # The console colour sink where Wine offers a console: on a pseudo-terminal
   # made by script(1).

@@ -21,4 +21,10 @@ std::string decode_utf8_lossy(std::string_view bytes);
 // advances past the maximal ill-formed subpart) for an ill-formed sequence.
 long next_code_point(std::string_view bytes, std::size_t& pos);
 
+// UTF-16 code units as UTF-8. An unpaired surrogate is kept as its own
+// three-byte sequence (the generalised UTF-8 called WTF-8) rather than
+// replaced: the result is then not valid UTF-8, so a check for valid text
+// refuses it instead of acting on a silently changed text.
+std::string utf8_from_utf16(std::u16string_view units);
+
 }  // namespace platform

@@ -35,5 +35,30 @@ TEST(Utf8, DecodesWithOneReplacementPerMaximalSubpart) {
   }
 }
 
+struct Utf16Case {
+  const char* name;
+  std::u16string_view input;
+  std::string_view expected;
+  bool valid;
+};
+
+TEST(Utf8, FromUtf16KeepsUnpairedSurrogatesAsInvalidBytes) {
+  const Utf16Case cases[] = {
+      {"empty", u"", "", true},
+      {"ascii", u"a b", "a b", true},
+      {"two and three bytes", u"caf\u00e9 \u2713", "caf\xC3\xA9 \xE2\x9C\x93", true},
+      {"pair", u"\xD83D\xDE00", "\xF0\x9F\x98\x80", true},
+      {"last code point", u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF", true},
+      {"high at end", u"a\xD800", "a\xED\xA0\x80", false},
+      {"high before a letter", u"\xD800\x41", "\xED\xA0\x80\x41", false},
+      {"low alone", u"\xDC00", "\xED\xB0\x80", false},
+      {"pair reversed", u"\xDE00\xD83D", "\xED\xB8\x80\xED\xA0\xBD", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_from_utf16(c.input), c.expected) << c.name;
+    EXPECT_EQ(is_valid_utf8(utf8_from_utf16(c.input)), c.valid) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace platform

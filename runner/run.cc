@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/arguments.h"
 #include "platform/stdio.h"
 #include "platform/terminal.h"
 #include "platform/thread.h"
@@ -204,7 +205,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
 }
 
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {
-  std::vector<std::string> args(argv, argv + argc);
+  std::vector<std::string> args = platform::command_line_arguments(argc, argv);
   if (args.empty()) args.emplace_back("...");
   return run_tests_main(args, table, process_env());
 }
