@@ -92,7 +92,7 @@ void bench_suite() {
     suite_times.push_back(seconds_since(start));
     if (!result || !result->status.success()) {
       std::printf("suite: primer_first_run failed:\n%s\n",
-                  result ? result->out.c_str() : "spawn error");
+                  result ? result->out.str().c_str() : "spawn error");
       return;
     }
     bare_times.push_back(bare_cycle());
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     const std::string self = platform::current_exe_path().value();
     for (const char* part : {"hook", "suite", "capture"}) {
       auto result = platform::run_piped({self, part}, platform::env_snapshot(), "");
-      if (result) std::fputs(result->out.c_str(), stdout);
+      if (result) std::fwrite(result->out.data(), 1, result->out.size(), stdout);
     }
   }
   return 0;

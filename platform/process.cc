@@ -8,101 +8,17 @@
 //   struct Spawned { Child child; PipeEnd in, out, err; };
 //   Result<Spawned> spawn_piped(argv, env);
 //   void write_and_close(PipeEnd&, std::string_view);   errors ignored
-//   void read_to_end(PipeEnd&, std::string&);            empty on error
+//   void read_to_end(PipeEnd&, Bytes&);                  empty on error
 //   Result<ExitStatus> wait_for(Child&);
 //   Result<Child> spawn_child(argv, env, in, out, err); on those three ends
 //   Result<PipeEnd> input_pipe(std::string_view);        bytes already in it
 //   Result<PipeEnd> open_null_device();                  for writing
-//   void advise_large_pages(void*, std::size_t);        a hint; may do nothing
-//   void map_in_advance(void*, std::size_t);            a hint; may do nothing
 #include "platform/process.h"
 
 #include <algorithm>
-#include <list>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-namespace platform {
-namespace {
-
-void advise_large_pages(void* data, std::size_t size);
-void map_in_advance(void* data, std::size_t size);
-
-// A captured stream is read into blocks and joined once at its end, so the
-// text is allocated once at its final size, and each block is freed as soon
-// as it is copied: capturing N bytes needs little more than N at the peak,
-// where a doubling string needs up to 3N. Blocks are never zero-filled, and
-// they start small and double: the usual hook prints a few hundred bytes,
-// and on some virtual machines touching a fresh page costs far more than
-// copying it. Blocks of 2 MiB and more are aligned for large pages; they and
-// a large joined text are advised to use them and mapped in advance, which
-// makes a 256 MiB capture many times faster.
-class BlockSink {
- public:
-  static constexpr std::size_t kFirstBlock = 16 << 10;
-  static constexpr std::size_t kLastBlock = 8 << 20;
-  static constexpr std::size_t kLargePage = 2 << 20;
-
-  char* space(std::size_t& room) {
-    if (blocks_.empty() || blocks_.back().used == blocks_.back().size) {
-      const std::size_t size =
-          blocks_.empty() ? kFirstBlock : std::min(blocks_.back().size * 2, kLastBlock);
-      blocks_.emplace_back(size);
-    }
-    Block& last = blocks_.back();
-    room = last.size - last.used;
-    return last.data + last.used;
-  }
-  void commit(std::size_t n) { blocks_.back().used += n; }
-  std::string join() {
-    std::size_t total = 0;
-    for (const Block& b : blocks_) total += b.used;
-    std::string out;
-    out.reserve(total);
-    const bool large = total >= kLargePage;
-    if (large) advise_large_pages(out.data(), total);
-    while (!blocks_.empty()) {
-      const Block& next = blocks_.front();
-      // Mapped block by block, so that each block is freed before the text
-      // takes the memory for the next one.
-      if (large) map_in_advance(out.data() + out.size(), next.used);
-      out.append(next.data, next.used);
-      blocks_.pop_front();
-    }
-    return out;
-  }
-
- private:
-  struct Block {
-    explicit Block(std::size_t n) : size(n) {
-      if (size >= kLargePage) {
-        data = static_cast<char*>(::operator new(size, std::align_val_t{kLargePage}));
-        advise_large_pages(data, size);
-        map_in_advance(data, size);
-      } else {
-        data = static_cast<char*>(::operator new(size));
-      }
-    }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    ~Block() {
-      if (size >= kLargePage) {
-        ::operator delete(data, std::align_val_t{kLargePage});
-      } else {
-        ::operator delete(data);
-      }
-    }
-    char* data = nullptr;
-    std::size_t size;
-    std::size_t used = 0;
-  };
-  std::list<Block> blocks_;
-};
-
-}  // namespace
-}  // namespace platform
 
 #if defined(_WIN32)
 #include "platform/process_win32.inc"
@@ -133,8 +49,8 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
   if (!spawned) return spawned.error();
   Spawned& s = spawned.value();
 
-  std::string out_bytes;
-  std::string err_bytes;
+  Bytes out_bytes;
+  Bytes err_bytes;
   std::vector<std::thread> threads;
   try {
     threads.emplace_back([&s, input] { write_and_close(s.in, input); });

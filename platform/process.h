@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/error.h"
 
 namespace platform {
@@ -48,8 +49,8 @@ void env_list_remove(EnvList& env, std::string_view name);
 // What a finished child left behind.
 struct ProcessResult {
   ExitStatus status;
-  std::string out;  // all of its standard output, unaltered
-  std::string err;  // all of its standard error, unaltered
+  Bytes out;  // all of its standard output, unaltered
+  Bytes err;  // all of its standard error, unaltered
 };
 
 // Starts `argv[0]` (a path, or a bare name searched on PATH) with arguments

@@ -25,8 +25,8 @@ inline constexpr std::string_view kProductVariable = "BUILD_BIN_EXE_qor";
 // and stderr: those are macros in some C libraries.)
 struct HookOutput {
   platform::ExitStatus status;  // success() when the exit code is 0
-  std::string stdout_bytes;     // all of standard output, unaltered
-  std::string stderr_bytes;     // all of standard error, unaltered
+  platform::Bytes stdout_bytes;  // all of standard output, unaltered
+  platform::Bytes stderr_bytes;  // all of standard error, unaltered
 };
 
 using EnvPairs = std::vector<std::pair<std::string, std::string>>;

@@ -157,8 +157,9 @@ TEST_F(RunHookCheckTest, BothStreamsFloodedBeforeInputIsRead) {
   EXPECT_EQ(out.stderr_bytes.size(), 64u << 20);
 }
 
-// Sizes around the capture's block boundaries (16 KiB doubling to 8 MiB):
-// every byte must come back in its place.
+// Sizes around the capture's growth steps (16 KiB doubling, large pages
+// from 2 MiB, several remaps past that): every byte must come back in its
+// place.
 TEST_F(RunHookCheckTest, LongOutputComesBackInOrder) {
   for (const std::uint64_t size :
        {std::uint64_t{1}, std::uint64_t{16} << 10, (std::uint64_t{16} << 10) + 1,
