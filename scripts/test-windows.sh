@@ -13,4 +13,8 @@ fi
 # One Wine server for the whole run: starting one per test is slow.
 wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# Wine's own services start with the first Windows program and live as long
+# as the server. Started here, they hold none of ctest's pipes open: a test
+# listing whose output ctest reads would otherwise wait for their end.
+wineboot >/dev/null 2>&1 </dev/null || true
 ctest --preset windows -j "$(nproc)"
