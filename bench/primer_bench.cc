@@ -147,6 +147,9 @@ void bench_capture() {
   (void)platform::set_env("FAKE_QOR_MODE", modes);
   primer::TempHome home = std::move(primer::TempHome::create().value());
 
+  // The pipeline gets the hook's own environment, so that it too writes its
+  // sentinel in the home and not in the working directory.
+  const auto hook_env = primer::hook_environment(platform::env_snapshot(), home.path(), {});
   const std::string pipeline =
       std::string("'") + FAKE_QOR_PATH + "' hook-check </dev/null | cat >/dev/null";
   // Rounds alternate between the two, so that a busy moment of the machine
@@ -157,7 +160,7 @@ void bench_capture() {
   std::uint64_t rss_before = 0;
   for (int round = 0; round < kRounds; ++round) {
     auto start = Clock::now();
-    (void)platform::run_piped({"/bin/sh", "-c", pipeline}, platform::env_snapshot(), "");
+    (void)platform::run_piped({"/bin/sh", "-c", pipeline}, hook_env, "");
     piped_times.push_back(seconds_since(start));
 
     if (round == 0) rss_before = platform::peak_resident_bytes();
