@@ -6,15 +6,19 @@ export WINEDEBUG=-all
 export WINEPREFIX="$PWD/build-windows/wineprefix"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
-if [ ! -d "$WINEPREFIX" ]; then
-  mkdir -p "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || true
-fi
-# One Wine server for the whole run: starting one per test is slow.
-wineserver -p >/dev/null 2>&1 || true
+mkdir -p "$WINEPREFIX"
+# One persistent Wine server for the whole run, started before any Windows
+# program: "wineserver -p" is refused while a server that a program started
+# is still there, and such a server comes and goes with the programs, so
+# the tests would keep starting servers anew. One left from an earlier run
+# is ended first.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w >/dev/null 2>&1 || true
+wineserver -p
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-# Wine's own services start with the first Windows program and live as long
-# as the server. Started here, they hold none of ctest's pipes open: a test
-# listing whose output ctest reads would otherwise wait for their end.
-wineboot >/dev/null 2>&1 </dev/null || true
+# wineboot makes the prefix on first use. It also starts Wine's own
+# services, which live as long as the server: started here, they hold none
+# of ctest's pipes open (a test listing whose output ctest reads would
+# otherwise wait for their end).
+wineboot --init >/dev/null 2>&1 </dev/null || true
 ctest --preset windows -j "$(nproc)"
