@@ -24,7 +24,7 @@ inline constexpr std::string_view kProductVariable = "BUILD_BIN_EXE_qor";
 // What one run of the hook left behind. (The streams are not called stdout
 // and stderr: those are macros in some C libraries.)
 struct HookOutput {
-  platform::ExitStatus status;  // success() when the exit code is 0
+  platform::ExitStatus status;   // success() when the exit code is 0
   platform::Bytes stdout_bytes;  // all of standard output, unaltered
   platform::Bytes stderr_bytes;  // all of standard error, unaltered
 };
