@@ -38,7 +38,7 @@ if(TARGET demo)
   if(SCRIPT_PROGRAM)
     add_test(NAME e2e.windows_console_colours
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_console_colours.sh
-        ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:demo>)
+        $<TARGET_FILE:demo> ${CMAKE_CROSSCOMPILING_EMULATOR})
     set_tests_properties(e2e.windows_console_colours PROPERTIES TIMEOUT 120)
   endif()
 endif()

@@ -5,13 +5,14 @@
 # every colour comes from the console sink (SetConsoleTextAttribute): green
 # "ok", red "FAILED", then the default colours back. With --color never the
 # words come without any colour.
-# Usage: windows_console_colours.sh <wine> <demo.exe>
+# Usage: windows_console_colours.sh <demo.exe> <emulator command...>
 set -euo pipefail
-wine=$1
-demo=$2
+demo=$1
+shift
+emulator=$(printf '%q ' "$@")
 run() {
   script -qec "env -u TERM -u TERMINFO -u TERMINFO_DIRS -u MSYSCON \
-    '$wine' '$demo' --test-threads 1 --exact addition_works prints_and_fails $*" /dev/null </dev/null || true
+    $emulator $(printf '%q' "$demo") --test-threads 1 --exact addition_works prints_and_fails $*" /dev/null </dev/null || true
 }
 esc=$'\033'
 coloured=$(run)

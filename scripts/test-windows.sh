@@ -20,5 +20,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # services, which live as long as the server: started here, they hold none
 # of ctest's pipes open (a test listing whose output ctest reads would
 # otherwise wait for their end).
-wineboot --init >/dev/null 2>&1 </dev/null || true
+# Started as the tests start Wine: without address-space randomisation
+# (see cmake/mingw-w64.cmake).
+setarch --addr-no-randomize wineboot --init >/dev/null 2>&1 </dev/null || true
 ctest --preset windows -j "$(nproc)"
