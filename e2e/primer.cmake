@@ -8,13 +8,14 @@ endif()
 
 set(primer_e2e_tmp ${CMAKE_BINARY_DIR}/e2e-tmp)
 
-# primer_case(NAME [ARGS ...] [ENV ...] [REPLACE ...] [OUTSIDE dir] [COPY_ALONE])
+# primer_case(NAME [ARGS ...] [ENV ...] [REPLACE ...] [OUTSIDE dir] [COPY_ALONE]
+#             [LIMIT_AS bytes])
 function(primer_case name)
-  cmake_parse_arguments(ARG "COPY_ALONE" "OUTSIDE" "ARGS;ENV;REPLACE" ${ARGN})
+  cmake_parse_arguments(ARG "COPY_ALONE" "OUTSIDE;LIMIT_AS" "ARGS;ENV;REPLACE" ${ARGN})
   string(REPLACE ";" "|" args "${ARG_ARGS}")
   add_golden_case(NAME primer_${name} EXE ${CMAKE_COMMAND}
     ARGS "-DEXE=$<TARGET_FILE:primer_first_run>" "-DTMP=${primer_e2e_tmp}/${name}" "-DARGS=${args}"
-         "-DOUTSIDE=${ARG_OUTSIDE}" "-DCOPY_ALONE=${ARG_COPY_ALONE}"
+         "-DOUTSIDE=${ARG_OUTSIDE}" "-DCOPY_ALONE=${ARG_COPY_ALONE}" "-DLIMIT_AS=${ARG_LIMIT_AS}"
          -P ${CMAKE_CURRENT_LIST_DIR}/primer/run_private_tmpdir.cmake
     ENV ${ARG_ENV}
     REPLACE ${ARG_REPLACE}
@@ -53,6 +54,15 @@ primer_case(fake_deep_line ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=d
 primer_case(fake_symlink_out ARGS --test-threads 1
   ENV ${fake_env} FAKE_QOR_MODE=symlink-out:${primer_e2e_tmp}/symlink_out-outside,exit:1
   OUTSIDE ${primer_e2e_tmp}/symlink_out-outside)
+# More output than the suite can hold: that stream counts as unreadable and
+# comes back empty, the rest is read and dropped so that the product still
+# ends, and the scenario fails on its own terms. (Not under the sanitizers,
+# which reserve far more address space than the limit.)
+if(NOT PRIMER_SANITIZE)
+  primer_case(fake_output_beyond_memory
+    ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
+    ENV ${fake_env} FAKE_QOR_MODE=stdout-bytes:1073741824,exit:1 LIMIT_AS 536870912)
+endif()
 
 # The product cannot be found or started.
 primer_case(product_missing ARGS --test-threads 1 --exact sentinel_present_no_emit

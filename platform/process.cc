@@ -8,7 +8,9 @@
 //   struct Spawned { Child child; PipeEnd in, out, err; };
 //   Result<Spawned> spawn_piped(argv, env);
 //   void write_and_close(PipeEnd&, std::string_view);   errors ignored
-//   void read_to_end(PipeEnd&, Bytes&);                  empty on error
+//   std::ptrdiff_t read_some(PipeEnd&, char*, std::size_t);
+//                                                 bytes read, 0 at the end,
+//                                                 -1 on error
 //   Result<ExitStatus> wait_for(Child&);
 //   Result<Child> spawn_child(argv, env, in, out, err); on those three ends
 //   Result<PipeEnd> input_pipe(std::string_view);        bytes already in it
@@ -16,6 +18,8 @@
 #include "platform/process.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,6 +31,38 @@
 #endif
 
 namespace platform {
+namespace {
+
+// Reads one of the child's outputs to its end, straight into the bytes' own
+// memory. A stream that cannot be read yields no bytes. So does one with
+// more bytes than memory can hold; the rest of it is still read and
+// dropped, so that the child, which may be blocked on a full pipe, can go on
+// to its end.
+void read_to_end(PipeEnd& end, Bytes& bytes) {
+  try {
+    for (;;) {
+      std::size_t room = 0;
+      char* at = bytes.space(room);
+      const std::ptrdiff_t n = read_some(end, at, room);
+      if (n < 0) {
+        bytes.clear();
+        return;
+      }
+      if (n == 0) {
+        bytes.shrink_to_fit();
+        return;
+      }
+      bytes.commit(static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    bytes.clear();
+  }
+  char scratch[16 << 10];
+  while (read_some(end, scratch, sizeof scratch) > 0) {
+  }
+}
+
+}  // namespace
 
 void env_list_set(EnvList& env, std::string_view name, std::string_view value) {
   for (auto& [n, v] : env) {

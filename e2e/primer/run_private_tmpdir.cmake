@@ -8,6 +8,8 @@
 #                       that must survive (a fake product links to it)
 #   -DCOPY_ALONE=1      optional: run a copy of EXE from an otherwise empty
 #                       folder, so that no qor stands beside it
+#   -DLIMIT_AS=bytes    optional: run it under prlimit with this much address
+#                       space (the qor it starts inherits the limit)
 #
 # The suite's own output goes straight through; its exit status and the
 # state of TMPDIR follow on standard output as two lines of their own.
@@ -28,8 +30,13 @@ if(OUTSIDE)
   file(WRITE "${OUTSIDE}/keep.txt" "keep")
 endif()
 
+set(launcher)
+if(LIMIT_AS)
+  set(launcher prlimit --as=${LIMIT_AS} --)
+endif()
+
 set(ENV{TMPDIR} "${TMP}")
-execute_process(COMMAND "${exe}" ${args} RESULT_VARIABLE status)
+execute_process(COMMAND ${launcher} "${exe}" ${args} RESULT_VARIABLE status)
 
 file(GLOB left LIST_DIRECTORIES true RELATIVE "${TMP}" "${TMP}/*" "${TMP}/.*")
 if(left)
