@@ -2,9 +2,11 @@
 // provides, inside this file's anonymous namespace:
 //
 //   char* map_region(std::size_t size);              nullptr when refused
-//   char* grow_region(char*, std::size_t used, std::size_t old_size,
-//                     std::size_t new_size);         nullptr when refused,
-//                                                    the old region kept then
+//   char* remap_region(char*, std::size_t old_size,
+//                      std::size_t new_size);        grown without copying a
+//                                                    byte; nullptr when the
+//                                                    system cannot, the old
+//                                                    region kept then
 //   std::size_t shrink_region(char*, std::size_t old_size,
 //                             std::size_t new_size); the size it now has
 //   void unmap_region(char*, std::size_t size);
@@ -35,6 +37,17 @@ constexpr std::size_t kWorthShrinking = 1 << 20;
 std::size_t round_up_to_page(std::size_t n) {
   const std::size_t page = page_size();
   return (n + page - 1) / page * page;
+}
+
+// A larger region with the first `used` bytes of the old one, which is gone
+// then; nullptr when no memory is left, the old region kept.
+char* grow_region(char* data, std::size_t used, std::size_t old_size, std::size_t new_size) {
+  if (char* moved = remap_region(data, old_size, new_size)) return moved;
+  char* grown = map_region(new_size);
+  if (!grown) return nullptr;
+  std::memcpy(grown, data, used);
+  unmap_region(data, old_size);
+  return grown;
 }
 
 }  // namespace

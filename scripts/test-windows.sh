@@ -19,8 +19,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 # wineboot makes the prefix on first use. It also starts Wine's own
 # services, which live as long as the server: started here, they hold none
 # of ctest's pipes open (a test listing whose output ctest reads would
-# otherwise wait for their end).
-# Started as the tests start Wine: without address-space randomisation
-# (see cmake/mingw-w64.cmake).
+# otherwise wait for their end). It runs as the tests run Wine, without
+# address-space randomisation (see cmake/mingw-w64.cmake).
 setarch --addr-no-randomize wineboot --init >/dev/null 2>&1 </dev/null || true
 ctest --preset windows -j "$(nproc)"
