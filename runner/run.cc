@@ -115,7 +115,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   tally.filtered_out = selection.filtered_out;
   tally.show_output = options.show_output;
   if (auto s = writer->begin_run(tally.total, seed); !s) return report_io_error(s.error());
-  if (seed) shuffle_tests(selection.tests, *seed);
+  if (seed) shuffle_tests(selection.tests, *seed, options.run_benchmarks);
 
   // The worker count is read again as dispatch starts.
   const auto count = worker_count(options, env, platform::available_processors());

@@ -84,11 +84,11 @@ Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& 
   return selection;
 }
 
-void shuffle_tests(std::vector<TestDescriptor>& selected, std::uint64_t seed) {
+void shuffle_tests(std::vector<TestDescriptor>& selected, std::uint64_t seed, bool run_benchmarks) {
   std::vector<std::size_t> positions;
   std::vector<TestDescriptor> tests;
   for (std::size_t i = 0; i < selected.size(); ++i) {
-    if (selected[i].is_benchmark()) continue;
+    if (run_benchmarks && selected[i].is_benchmark()) continue;
     positions.push_back(i);
     tests.push_back(selected[i]);
   }

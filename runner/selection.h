@@ -34,9 +34,10 @@ Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& 
                        bool for_listing);
 
 // Reorders the tests of `selected` with SipHash-1-3 (zero key) driven by
-// `seed`. Benchmarks are not shuffled: they keep their positions, and the
-// tests are shuffled among the remaining positions.
-void shuffle_tests(std::vector<TestDescriptor>& selected, std::uint64_t seed);
+// `seed`. A benchmark that runs once as a test (`run_benchmarks` off) is
+// shuffled like any test. With `run_benchmarks` on, benchmarks keep their
+// positions and the tests are shuffled among the remaining ones.
+void shuffle_tests(std::vector<TestDescriptor>& selected, std::uint64_t seed, bool run_benchmarks);
 
 // The seed used when shuffling is requested without one: the nanoseconds since
 // 1970-01-01 00:00:00 UTC, as an unsigned number. None when the clock stands

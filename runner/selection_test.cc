@@ -168,8 +168,9 @@ TEST(SelectTests, FilterAppliesBeforeIgnoredMode) {
   EXPECT_EQ(selection.filtered_out, 5u);
 }
 
-std::vector<std::string> shuffled(std::vector<TestDescriptor> tests, std::uint64_t seed) {
-  shuffle_tests(tests, seed);
+std::vector<std::string> shuffled(std::vector<TestDescriptor> tests, std::uint64_t seed,
+                                  bool run_benchmarks = false) {
+  shuffle_tests(tests, seed, run_benchmarks);
   return names(tests);
 }
 
@@ -213,18 +214,37 @@ TEST(ShuffleTests, SameSeedSameOrderAndAPermutation) {
   EXPECT_TRUE(differs);
 }
 
-TEST(ShuffleTests, BenchmarksKeepTheirPlaces) {
+TEST(ShuffleTests, MeasuredBenchmarksKeepTheirPlaces) {
   std::vector<TestDescriptor> tests = kSuite;
   tests.insert(tests.begin() + 2, bench("bench_a"));
   tests.push_back(bench("bench_b"));
   bool moved = false;
   for (std::uint64_t seed = 0; seed < 5; ++seed) {
-    const std::vector<std::string> order = shuffled(tests, seed);
+    const std::vector<std::string> order = shuffled(tests, seed, /*run_benchmarks=*/true);
     EXPECT_EQ(order[2], "bench_a");
     EXPECT_EQ(order.back(), "bench_b");
     moved |= order != names(tests);
   }
   EXPECT_TRUE(moved);
+}
+
+TEST(ShuffleTests, BenchmarksRunAsTestsAreShuffledAsTests) {
+  // Without --bench a benchmark is just a test that runs once: it counts in
+  // the hash and moves like one, so the order is the one the same names get
+  // as plain tests.
+  std::vector<TestDescriptor> with_benches = kSuite;
+  with_benches.insert(with_benches.begin() + 2, bench("bench_a"));
+  with_benches.push_back(bench("bench_b"));
+  std::vector<TestDescriptor> as_tests = kSuite;
+  as_tests.insert(as_tests.begin() + 2, test("bench_a"));
+  as_tests.push_back(test("bench_b"));
+  bool bench_moved = false;
+  for (std::uint64_t seed = 0; seed < 5; ++seed) {
+    const std::vector<std::string> order = shuffled(with_benches, seed);
+    EXPECT_EQ(order, shuffled(as_tests, seed)) << seed;
+    bench_moved |= order[2] != "bench_a" || order.back() != "bench_b";
+  }
+  EXPECT_TRUE(bench_moved);
 }
 
 TEST(ShuffleTests, EmptyAndSingle) {
