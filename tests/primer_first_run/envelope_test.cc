@@ -39,6 +39,11 @@ std::vector<EnvelopeCase> cases() {
            R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":"later"}})",
        Maybe("later")},
       {"trailing garbage", env + "x", std::nullopt},
+      // The parser stops at a NUL and skips a byte-order mark on its own;
+      // neither is JSON white space.
+      {"nul after the value", env + std::string(1, '\0') + "junk", std::nullopt},
+      {"nul alone after the value", env + std::string(1, '\0'), std::nullopt},
+      {"byte-order mark before the value", "\xEF\xBB\xBF" + env, std::nullopt},
       {"json white space around", " \t" + env + "  ", Maybe("ctx")},
       {"two envelopes: the first wins",
        env + "\n" +
