@@ -9,13 +9,15 @@ endif()
 set(primer_e2e_tmp ${CMAKE_BINARY_DIR}/e2e-tmp)
 
 # primer_case(NAME [ARGS ...] [ENV ...] [REPLACE ...] [OUTSIDE dir] [COPY_ALONE]
-#             [LIMIT_AS bytes])
+#             [LIMIT_AS bytes] [RELATIVE product decoy])
 function(primer_case name)
-  cmake_parse_arguments(ARG "COPY_ALONE" "OUTSIDE;LIMIT_AS" "ARGS;ENV;REPLACE" ${ARGN})
+  cmake_parse_arguments(ARG "COPY_ALONE" "OUTSIDE;LIMIT_AS" "ARGS;ENV;REPLACE;RELATIVE" ${ARGN})
   string(REPLACE ";" "|" args "${ARG_ARGS}")
+  string(REPLACE ";" "|" relative "${ARG_RELATIVE}")
   add_golden_case(NAME primer_${name} EXE ${CMAKE_COMMAND}
     ARGS "-DEXE=$<TARGET_FILE:primer_first_run>" "-DTMP=${primer_e2e_tmp}/${name}" "-DARGS=${args}"
          "-DOUTSIDE=${ARG_OUTSIDE}" "-DCOPY_ALONE=${ARG_COPY_ALONE}" "-DLIMIT_AS=${ARG_LIMIT_AS}"
+         "-DRELATIVE=${relative}"
          -P ${CMAKE_CURRENT_LIST_DIR}/primer/run_private_tmpdir.cmake
     ENV ${ARG_ENV}
     REPLACE ${ARG_REPLACE}
@@ -71,3 +73,8 @@ primer_case(product_not_a_file ARGS --test-threads 1 --exact sentinel_present_no
   ENV BUILD_BIN_EXE_qor=/)
 primer_case(product_not_found ARGS --test-threads 1 --exact sentinel_present_no_emit
   ENV -BUILD_BIN_EXE_qor COPY_ALONE)
+# A relative product path names a file in the working directory, the one that
+# is checked and started, never a program of that name found on PATH (here a
+# fake that fails every scenario).
+primer_case(product_relative_path ARGS --test-threads 1
+  ENV FAKE_QOR_MODE=exit:3 RELATIVE $<TARGET_FILE:qor> $<TARGET_FILE:fake_qor>)

@@ -10,6 +10,9 @@
 #                       folder, so that no qor stands beside it
 #   -DLIMIT_AS=bytes    optional: run it under prlimit with this much address
 #                       space (the qor it starts inherits the limit)
+#   -DRELATIVE=prod|decoy optional: run it from a folder holding a copy of
+#                       `prod` named qor, with BUILD_BIN_EXE_qor=qor, and a
+#                       copy of `decoy` named qor first on PATH
 #
 # The suite's own output goes straight through; its exit status and the
 # state of TMPDIR follow on standard output as two lines of their own.
@@ -30,13 +33,32 @@ if(OUTSIDE)
   file(WRITE "${OUTSIDE}/keep.txt" "keep")
 endif()
 
+if(RELATIVE)
+  string(REPLACE "|" ";" relative "${RELATIVE}")
+  list(GET relative 0 product)
+  list(GET relative 1 decoy)
+  set(cwd "${TMP}-cwd")
+  set(decoy_dir "${TMP}-path")
+  foreach(pair "${product}|${cwd}" "${decoy}|${decoy_dir}")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 from)
+    list(GET pair 1 dir)
+    file(REMOVE_RECURSE "${dir}")
+    file(MAKE_DIRECTORY "${dir}")
+    file(COPY_FILE "${from}" "${dir}/qor")
+    file(CHMOD "${dir}/qor" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  endforeach()
+  set(ENV{BUILD_BIN_EXE_qor} qor)
+  set(ENV{PATH} "${decoy_dir}:$ENV{PATH}")
+endif()
+
 set(launcher)
 if(LIMIT_AS)
   set(launcher prlimit --as=${LIMIT_AS} --)
 endif()
 
 set(ENV{TMPDIR} "${TMP}")
-execute_process(COMMAND ${launcher} "${exe}" ${args} RESULT_VARIABLE status)
+execute_process(COMMAND ${launcher} "${exe}" ${args} RESULT_VARIABLE status WORKING_DIRECTORY "${cwd}")
 
 file(GLOB left LIST_DIRECTORIES true RELATIVE "${TMP}" "${TMP}/*" "${TMP}/.*")
 if(left)
@@ -56,4 +78,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E echo "exit status: ${status}")
 file(REMOVE_RECURSE "${TMP}")
 if(alone)
   file(REMOVE_RECURSE "${alone}")
+endif()
+if(RELATIVE)
+  file(REMOVE_RECURSE "${cwd}" "${decoy_dir}")
 endif()

@@ -104,7 +104,10 @@ HookOutput run_hook_check(const std::string& home, std::string_view payload,
 
   std::vector<std::string> argv;
   if (auto launcher = platform::get_env(launcher_variable())) argv = split_at_spaces(*launcher);
-  argv.push_back(product);
+  // The file just checked is the one started: a relative name such as "qor"
+  // would otherwise be looked up on PATH and start some other program.
+  argv.push_back(runner::require_ok_msg(platform::make_absolute(product),
+                                        "qor hook-check subprocess failed to spawn"));
   argv.push_back("hook-check");
 
   platform::ProcessResult result = runner::require_ok_msg(
