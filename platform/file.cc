@@ -1,6 +1,37 @@
 #include "platform/file.h"
 
+#include <new>
+
 #include "platform/path.h"
+
+namespace platform {
+namespace {
+
+Error not_a_regular_file(const std::string& path) {
+  return Error::custom("InvalidInput", "not a regular file: " + path);
+}
+
+// The whole content behind `read_some` (bytes read into the buffer, 0 at the
+// end, -1 on an error, which `read_error` then describes). More than memory
+// can hold is an error too, not an exception.
+template <typename ReadSome, typename ReadError>
+Result<std::string> read_to_end(const std::string& path, ReadSome read_some, ReadError read_error) {
+  std::string out;
+  char buf[16384];
+  try {
+    for (;;) {
+      const std::ptrdiff_t n = read_some(buf, sizeof buf);
+      if (n < 0) return read_error();
+      if (n == 0) return out;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+  } catch (const std::bad_alloc&) {
+    return Error::custom("OutOfMemory", "file too large to hold in memory: " + path);
+  }
+}
+
+}  // namespace
+}  // namespace platform
 
 #if defined(_WIN32)
 #include "platform/file_win32.inc"

@@ -16,8 +16,10 @@
 
 namespace platform {
 
-// The whole content of the file at `path`. Fails when it cannot be opened
-// or read (missing, a directory, access denied).
+// The whole content of the regular file at `path` (following symbolic
+// links). Fails when it cannot be opened or read (missing, access denied),
+// when something else is there (a directory, a FIFO, a device: kind
+// InvalidInput), and when it is larger than memory can hold.
 Result<std::string> read_file(const std::string& path);
 
 // Creates the file at `path` or truncates it, and writes `bytes`. The parent
@@ -53,6 +55,10 @@ Status remove_tree(const std::string& path);
 
 // Creates a symbolic link at `link` that points to `target`.
 Status create_symlink(const std::string& target, const std::string& link);
+
+// Creates a FIFO (named pipe) at `path`. Kind Unsupported on Windows, whose
+// named pipes live outside the file system.
+Status create_fifo(const std::string& path);
 
 // The system's temporary directory: TMPDIR (POSIX) or GetTempPathW
 // (Windows), "/tmp" when unset. May be relative; see make_absolute().

@@ -66,5 +66,19 @@ TEST_F(SentinelTest, ADirectoryInItsPlaceReadsAsNoneAndCannotBeWritten) {
                 sentinel_path(home()) + ": Is a directory\" }");
 }
 
+// A product may leave anything at the sentinel's path. A FIFO must not hold
+// the read until some writer comes, and a device must not be read without
+// end: both read as none, like a directory.
+TEST_F(SentinelTest, AFifoInItsPlaceReadsAsNone) {
+  if (!platform::create_fifo(sentinel_path(home())).ok()) GTEST_SKIP() << "no FIFOs here";
+  EXPECT_TRUE(read_sentinel_file(home()).is_none());
+}
+
+TEST_F(SentinelTest, ALinkToADeviceReadsAsNone) {
+  PRIMER_POSIX_ONLY();  // the device's name
+  ASSERT_TRUE(platform::create_symlink("/dev/zero", sentinel_path(home())).ok());
+  EXPECT_TRUE(read_sentinel_file(home()).is_none());
+}
+
 }  // namespace
 }  // namespace primer
