@@ -65,13 +65,15 @@ void read_to_end(PipeEnd& end, Bytes& bytes) {
 }  // namespace
 
 void env_list_set(EnvList& env, std::string_view name, std::string_view value) {
-  for (auto& [n, v] : env) {
-    if (env_name_equal(n, name)) {
-      v = value;
-      return;
-    }
+  const auto named = [&](const auto& entry) { return env_name_equal(entry.first, name); };
+  const auto first = std::find_if(env.begin(), env.end(), named);
+  if (first == env.end()) {
+    env.emplace_back(std::string(name), std::string(value));
+    return;
   }
-  env.emplace_back(std::string(name), std::string(value));
+  first->second = value;
+  // A process may have been started with the name twice: no stale copy stays.
+  env.erase(std::remove_if(std::next(first), env.end(), named), env.end());
 }
 
 void env_list_remove(EnvList& env, std::string_view name) {

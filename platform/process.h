@@ -40,8 +40,8 @@ using EnvList = std::vector<std::pair<std::string, std::string>>;
 // Windows, exact elsewhere).
 bool env_name_equal(std::string_view a, std::string_view b);
 
-// Sets `name` to `value` in `env`, replacing an existing entry of that name in
-// place, else appending.
+// Sets `name` to `value` in `env`, replacing the first entry of that name in
+// place (and dropping any later ones), else appending.
 void env_list_set(EnvList& env, std::string_view name, std::string_view value);
 // Removes every entry of that name from `env`.
 void env_list_remove(EnvList& env, std::string_view name);

@@ -320,5 +320,24 @@ TEST(HookEnvironment, LaterChangesReplaceEarlierOnesInPlace) {
   EXPECT_EQ(env, expected);
 }
 
+TEST(HookEnvironment, ANameHeldTwiceReachesTheChildOnceWithItsNewValue) {
+  // A process can be started with duplicate entries; a stale second copy
+  // must not reach the hook, whichever copy it reads.
+  const platform::EnvList base = {{"HOME", "/h1"},
+                                  {"A", "1"},
+                                  {"HOME", "/h2"},
+                                  {"ZIR_OVERRIDE_PKG_VERSION", "a"},
+                                  {"ZIR_OVERRIDE_PKG_VERSION", "b"}};
+  const platform::EnvList env = hook_environment(base, "/h", {{"A", "9"}});
+  const platform::EnvList expected = {{"HOME", "/h"},
+                                      {"A", "9"},
+                                      {"ZIR_OVERRIDE_PKG_VERSION", "9.9.9"},
+                                      {"ZIR_HOME", "/h"},
+                                      {"CLAUDE_PLUGIN_ROOT", "/h"},
+                                      {"USERPROFILE", "/h"},
+                                      {"ZIR_TRAMPOLINE_GUARD", "1"}};
+  EXPECT_EQ(env, expected);
+}
+
 }  // namespace
 }  // namespace primer
