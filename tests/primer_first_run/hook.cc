@@ -71,7 +71,8 @@ std::string launcher_variable() {
 }
 
 std::string locate_product() {
-  if (auto path = platform::get_env(kProductVariable)) return *path;
+  // A path, not a setting of ours: whatever bytes the system allows in one.
+  if (auto path = platform::get_env_bytes(kProductVariable)) return *path;
   if (auto exe = platform::current_exe_path()) {
     std::string dir = dir_of(*exe);
     if (last_component(dir) == "deps") dir = dir_of(dir);

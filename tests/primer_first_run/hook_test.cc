@@ -245,6 +245,23 @@ TEST_F(RunHookCheckTest, ProductUnderANonAsciiPathStarts) {
   EXPECT_EQ(dumped_env().at("HOME"), home_->path());
 }
 
+// A path is bytes on POSIX: one that is not UTF-8 still names the product,
+// rather than counting as unset.
+TEST_F(RunHookCheckTest, ProductUnderANonUtf8PathStarts) {
+  PRIMER_POSIX_ONLY();
+  const std::string dir = platform::join_path(home_->path(), "bin-\xFF\xFE");
+  ASSERT_TRUE(platform::create_directory(dir).ok());
+  const std::string product = platform::join_path(dir, "qor");
+  std::error_code ec;
+  fs::copy_file(FAKE_QOR_PATH, product, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  env_.set("BUILD_BIN_EXE_qor", product);
+
+  const HookOutput out = run("dump,never-emit");
+  EXPECT_TRUE(out.status.success());
+  EXPECT_EQ(dumped_env().at("HOME"), home_->path());
+}
+
 TEST_F(RunHookCheckTest, EmptyOutputAndSignalExit) {
   PRIMER_POSIX_ONLY();
   const HookOutput quiet = run("never-emit");
