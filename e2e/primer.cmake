@@ -9,15 +9,16 @@ endif()
 set(primer_e2e_tmp ${CMAKE_BINARY_DIR}/e2e-tmp)
 
 # primer_case(NAME [ARGS ...] [ENV ...] [REPLACE ...] [OUTSIDE dir] [COPY_ALONE]
-#             [LIMIT_AS bytes] [RELATIVE product decoy])
+#             [LIMIT_AS bytes] [RELATIVE product decoy] [UNPRIVILEGED])
 function(primer_case name)
-  cmake_parse_arguments(ARG "COPY_ALONE" "OUTSIDE;LIMIT_AS" "ARGS;ENV;REPLACE;RELATIVE" ${ARGN})
+  cmake_parse_arguments(ARG "COPY_ALONE;UNPRIVILEGED" "OUTSIDE;LIMIT_AS" "ARGS;ENV;REPLACE;RELATIVE"
+                        ${ARGN})
   string(REPLACE ";" "|" args "${ARG_ARGS}")
   string(REPLACE ";" "|" relative "${ARG_RELATIVE}")
   add_golden_case(NAME primer_${name} EXE ${CMAKE_COMMAND}
     ARGS "-DEXE=$<TARGET_FILE:primer_first_run>" "-DTMP=${primer_e2e_tmp}/${name}" "-DARGS=${args}"
          "-DOUTSIDE=${ARG_OUTSIDE}" "-DCOPY_ALONE=${ARG_COPY_ALONE}" "-DLIMIT_AS=${ARG_LIMIT_AS}"
-         "-DRELATIVE=${relative}"
+         "-DRELATIVE=${relative}" "-DUNPRIVILEGED=${ARG_UNPRIVILEGED}"
          -P ${CMAKE_CURRENT_LIST_DIR}/primer/run_private_tmpdir.cmake
     ENV ${ARG_ENV}
     REPLACE ${ARG_REPLACE}
@@ -56,6 +57,11 @@ primer_case(fake_deep_line ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=d
 primer_case(fake_symlink_out ARGS --test-threads 1
   ENV ${fake_env} FAKE_QOR_MODE=symlink-out:${primer_e2e_tmp}/symlink_out-outside,exit:1
   OUTSIDE ${primer_e2e_tmp}/symlink_out-outside)
+# A product that leaves a read-only directory with a read-only file in it:
+# the home goes all the same. Run as an ordinary user, for whom the
+# permissions hold.
+primer_case(fake_read_only_tree ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
+  ENV ${fake_env} FAKE_QOR_MODE=read-only-tree UNPRIVILEGED)
 # More output than the suite can hold: that stream counts as unreadable and
 # comes back empty, the rest is read and dropped so that the product still
 # ends, and the scenario fails on its own terms. (Not under the sanitizers,

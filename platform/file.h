@@ -49,12 +49,17 @@ Status create_directory(const std::string& path);
 
 // Removes `path` and, for a directory, everything below it. A symbolic link
 // (or junction) is removed itself and never followed, so a link planted in
-// the tree that points elsewhere leaves its target untouched. Best effort:
-// removes what it can and reports the first error.
+// the tree that points elsewhere leaves its target untouched. Entries made
+// read-only by their owner go too. Best effort: removes what it can and
+// reports the first error.
 Status remove_tree(const std::string& path);
 
 // Creates a symbolic link at `link` that points to `target`.
 Status create_symlink(const std::string& target, const std::string& link);
+
+// Takes write permission away from the file or directory at `path` (every
+// write bit on POSIX; the read-only attribute on Windows).
+Status make_read_only(const std::string& path);
 
 // Creates a FIFO (named pipe) at `path`. Kind Unsupported on Windows, whose
 // named pipes live outside the file system.

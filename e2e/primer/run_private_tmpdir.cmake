@@ -10,6 +10,8 @@
 #                       folder, so that no qor stands beside it
 #   -DLIMIT_AS=bytes    optional: run it under prlimit with this much address
 #                       space (the qor it starts inherits the limit)
+#   -DUNPRIVILEGED=1    optional: when run as root, run it as user nobody,
+#                       for whom permissions are checked
 #   -DRELATIVE=prod|decoy optional: run it from a folder holding a copy of
 #                       `prod` named qor, with BUILD_BIN_EXE_qor=qor, and a
 #                       copy of `decoy` named qor first on PATH
@@ -55,6 +57,14 @@ endif()
 set(launcher)
 if(LIMIT_AS)
   set(launcher prlimit --as=${LIMIT_AS} --)
+endif()
+if(UNPRIVILEGED)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(uid STREQUAL "0")
+    file(CHMOD "${TMP}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+    set(launcher setpriv --reuid=65534 --regid=65534 --clear-groups --)
+  endif()
 endif()
 
 set(ENV{TMPDIR} "${TMP}")
