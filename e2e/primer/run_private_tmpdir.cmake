@@ -11,7 +11,9 @@
 #   -DLIMIT_AS=bytes    optional: run it under prlimit with this much address
 #                       space (the qor it starts inherits the limit)
 #   -DUNPRIVILEGED=1    optional: when run as root, run it as user nobody,
-#                       for whom permissions are checked
+#                       for whom permissions are checked; the suite, the
+#                       product named by BUILD_BIN_EXE_qor and TMPDIR then
+#                       live in a folder under /tmp that nobody can reach
 #   -DRELATIVE=prod|decoy optional: run it from a folder holding a copy of
 #                       `prod` named qor, with BUILD_BIN_EXE_qor=qor, and a
 #                       copy of `decoy` named qor first on PATH
@@ -58,11 +60,22 @@ set(launcher)
 if(LIMIT_AS)
   set(launcher prlimit --as=${LIMIT_AS} --)
 endif()
+set(unprivileged)
 if(UNPRIVILEGED)
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(uid STREQUAL "0")
-    file(CHMOD "${TMP}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-         GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+    # The build folder may sit where nobody cannot reach (under /root, say).
+    execute_process(COMMAND mktemp -d /tmp/primer-e2e-XXXXXX OUTPUT_VARIABLE unprivileged
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    file(CHMOD "${unprivileged}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+         GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    file(COPY_FILE "${exe}" "${unprivileged}/primer_first_run")
+    file(COPY_FILE "$ENV{BUILD_BIN_EXE_qor}" "${unprivileged}/qor")
+    set(exe "${unprivileged}/primer_first_run")
+    set(ENV{BUILD_BIN_EXE_qor} "${unprivileged}/qor")
+    set(TMP "${unprivileged}/tmp")
+    file(MAKE_DIRECTORY "${TMP}")
+    execute_process(COMMAND chown 65534:65534 "${TMP}")
     set(launcher setpriv --reuid=65534 --regid=65534 --clear-groups --)
   endif()
 endif()
@@ -91,4 +104,7 @@ if(alone)
 endif()
 if(RELATIVE)
   file(REMOVE_RECURSE "${cwd}" "${decoy_dir}")
+endif()
+if(unprivileged)
+  file(REMOVE_RECURSE "${unprivileged}")
 endif()
