@@ -15,7 +15,7 @@ Error not_a_regular_file(const std::string& path) {
 // end, -1 on an error, which `read_error` then describes). More than memory
 // can hold is an error too, not an exception.
 template <typename ReadSome, typename ReadError>
-Result<std::string> read_to_end(const std::string& path, ReadSome read_some, ReadError read_error) {
+Result<std::string> read_whole(const std::string& path, ReadSome read_some, ReadError read_error) {
   std::string out;
   char buf[16384];
   try {
