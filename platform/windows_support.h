@@ -24,6 +24,15 @@ inline std::wstring widen(std::string_view utf8) {
   return out;
 }
 
+// One ReadFile into `buffer`: bytes read, 0 at the end (a pipe whose writer
+// closed ends there too), -1 on an error (GetLastError tells which).
+inline std::ptrdiff_t read_handle(HANDLE handle, char* buffer, std::size_t size) {
+  DWORD n = 0;
+  const DWORD ask = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+  if (ReadFile(handle, buffer, ask, &n, nullptr)) return n;
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
 // UTF-16 to UTF-8; `ok` (when given) is cleared for unpaired surrogates.
 inline std::string narrow(std::wstring_view utf16, bool* ok = nullptr) {
   if (ok) *ok = true;

@@ -49,10 +49,11 @@ bool nests_too_deep(std::string_view line) {
   return false;
 }
 
-// The parser takes a NUL byte for the end of its input and skips a leading
-// byte-order mark; RFC 8259 allows neither, raw, around or inside a value.
-bool outside_parser_leniency(std::string_view line) {
-  return line.find('\0') == std::string_view::npos && !line.starts_with("\xEF\xBB\xBF");
+// Whether the parser would be lenient with the line: it takes a NUL byte for
+// the end of its input and skips a leading byte-order mark, and RFC 8259
+// allows neither, raw, around or inside a value.
+bool parser_lenient_with(std::string_view line) {
+  return line.find('\0') != std::string_view::npos || line.starts_with("\xEF\xBB\xBF");
 }
 
 // RFC 6901: each "/"-separated token, with ~1 read as "/" and ~0 as "~",
@@ -103,7 +104,7 @@ std::optional<std::string> extract_additional_context(std::string_view text) {
     if (feed != std::string_view::npos && !line.empty() && line.back() == '\r')
       line.remove_suffix(1);
 
-    if (is_blank(line) || !outside_parser_leniency(line) || nests_too_deep(line)) continue;
+    if (is_blank(line) || parser_lenient_with(line) || nests_too_deep(line)) continue;
     const json value = json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) continue;
     const json* event = resolve(value, "/hookSpecificOutput/hookEventName");
