@@ -57,6 +57,14 @@ primer_case(fake_deep_line ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=d
 primer_case(fake_symlink_out ARGS --test-threads 1
   ENV ${fake_env} FAKE_QOR_MODE=symlink-out:${primer_e2e_tmp}/symlink_out-outside,exit:1
   OUTSIDE ${primer_e2e_tmp}/symlink_out-outside)
+# Fail fast with several workers ends the process while scenarios still run:
+# the one inside the suite lock still removes its home, and those waiting for
+# the lock create none. Which scenario fails first varies from run to run.
+primer_case(fake_fail_fast_parallel ARGS -X unstable --fail-fast --test-threads 7
+  ENV ${fake_env} FAKE_QOR_MODE=exit:3 TEST_RUNNER_UNSTABLE=1
+  REPLACE "test [a-z_]+ \\.\\.\\. FAILED" "test <name> ... FAILED"
+          "---- [a-z_]+ stdout ----\n.*\n\nfailures:\n    [a-z_]+\n"
+          "---- <name> stdout ----\n<notice>\n\nfailures:\n    <name>\n")
 # A product that leaves a read-only directory with a read-only file in it:
 # the home goes all the same. Run as an ordinary user, for whom the
 # permissions hold.

@@ -99,6 +99,12 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options, std::string
   return seed;
 }
 
+std::vector<void (*)()>& abandoned_exit_handlers() {
+  // Filled during static initialisation, so built on first use.
+  static std::vector<void (*)()> handlers;
+  return handlers;
+}
+
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
                  const EnvLookup& env, Sink& sink, bool color_on, std::uint64_t workers,
                  LogFile* log) {
@@ -149,13 +155,18 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   if (result.abandoned_tests) {
     // Tests abandoned by fail fast or by a stop still run on their threads:
     // end the process now instead of tearing down state they may be using.
+    // The report is out first: a handler may wait for a test to let go.
     std::fflush(nullptr);
+    const auto& handlers = abandoned_exit_handlers();
+    for (auto fn = handlers.rbegin(); fn != handlers.rend(); ++fn) (*fn)();
     std::_Exit(status);
   }
   return status;
 }
 
 }  // namespace
+
+void on_abandoned_exit(void (*fn)()) { abandoned_exit_handlers().push_back(fn); }
 
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
                    const EnvLookup& env) {

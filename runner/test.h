@@ -83,6 +83,14 @@ TestResult termination_result(std::int32_t code);
 // Returns the exit status for `main` to return. Never throws.
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table);
 
+// Adds `fn` to what the runner calls, on its own thread and last added first,
+// just before it ends the process while tests still run on their threads
+// (after a failure with fail fast, or a stop). Those tests never finish. A
+// table whose tests share something they put right only as they end (a lock
+// held around a temporary directory, say) can wait here until the one inside
+// has put it right, and keep the others from starting. Add before test_main.
+void on_abandoned_exit(void (*fn)());
+
 namespace detail {
 // Adds one descriptor; `name_column` is the 1-based column of the name.
 struct Registration {

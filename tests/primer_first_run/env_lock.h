@@ -26,6 +26,10 @@ class EnvLock {
     return std::unique_lock<std::mutex>(*mutex_);
   }
 
+  // Waits until the lock is free and keeps it for as long as the process
+  // lives.
+  void hold_until_exit() { mutex_->lock(); }
+
  private:
   // Never destroyed: a worker thread still holding the lock while the
   // process exits must not find it torn down under it.
@@ -33,6 +37,10 @@ class EnvLock {
 };
 
 // Created unlocked during static initialisation, before the entry point runs.
+// When the runner ends the process with scenarios still running (fail fast
+// with several workers), it first waits for this lock: the scenario inside
+// removes its home before letting go, and those still waiting never create
+// theirs.
 extern EnvLock ENV_LOCK;
 
 }  // namespace primer
