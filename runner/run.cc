@@ -99,9 +99,9 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options, std::string
   return seed;
 }
 
-std::vector<void (*)()>& abandoned_exit_handlers() {
+std::vector<void (*)() noexcept>& abandoned_exit_handlers() {
   // Filled during static initialisation, so built on first use.
-  static std::vector<void (*)()> handlers;
+  static std::vector<void (*)() noexcept> handlers;
   return handlers;
 }
 
@@ -166,7 +166,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
 
 }  // namespace
 
-void on_abandoned_exit(void (*fn)()) { abandoned_exit_handlers().push_back(fn); }
+void on_abandoned_exit(void (*fn)() noexcept) { abandoned_exit_handlers().push_back(fn); }
 
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
                    const EnvLookup& env) {

@@ -89,7 +89,7 @@ int test_main(int argc, char** argv, std::span<const TestDescriptor> table);
 // table whose tests share something they put right only as they end (a lock
 // held around a temporary directory, say) can wait here until the one inside
 // has put it right, and keep the others from starting. Add before test_main.
-void on_abandoned_exit(void (*fn)());
+void on_abandoned_exit(void (*fn)() noexcept);
 
 namespace detail {
 // Adds one descriptor; `name_column` is the 1-based column of the name.

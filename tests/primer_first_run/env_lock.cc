@@ -8,7 +8,12 @@ EnvLock ENV_LOCK;
 
 namespace {
 
-const bool kHeldAtAbandonedExit = (runner::on_abandoned_exit([] { ENV_LOCK.hold_until_exit(); }), true);
+// Registered during static initialisation, like the lock itself.
+struct HoldLockAtAbandonedExit {
+  HoldLockAtAbandonedExit() {
+    runner::on_abandoned_exit([]() noexcept { ENV_LOCK.hold_until_exit(); });
+  }
+} hold_lock_at_abandoned_exit;
 
 }  // namespace
 
