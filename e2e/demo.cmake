@@ -47,6 +47,10 @@ demo_case(threads ARGS --test-threads 1 helper_thread after_reporting)
 
 # Fail fast, timing, shuffle.
 demo_case(fail_fast ARGS ${demo_common} -X unstable --fail-fast ENV TEST_RUNNER_UNSTABLE=1)
+# With two workers the slow test is still running when the other fails: the
+# table's abandoned-exit handlers run after the report, last added first.
+demo_case(fail_fast_abandons ARGS --test-threads 2 -X unstable --fail-fast --exact prints_and_fails slow_test
+          ENV TEST_RUNNER_UNSTABLE=1)
 demo_case(report_time ARGS --test-threads 1 -X unstable --report-time addition prints_and_passes
           ENV TEST_RUNNER_UNSTABLE=1 REPLACE ${demo_times})
 demo_case(ensure_time_slow ARGS --test-threads 1 -X unstable --ensure-time slow_test integration
