@@ -38,9 +38,9 @@ class EnvLock {
 
 // Created unlocked during static initialisation, before the entry point runs.
 // When the runner ends the process with scenarios still running (fail fast
-// with several workers), it first waits for this lock: the scenario inside
-// removes its home before letting go, and those still waiting never create
-// theirs.
+// with several workers), it first waits for this lock, so that every home
+// made is removed: a scenario removes its home before it lets go, and one
+// still waiting once the runner holds the lock never makes one.
 extern EnvLock ENV_LOCK;
 
 }  // namespace primer
