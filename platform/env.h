@@ -2,8 +2,9 @@
 // the whole environment for building a child's environment.
 //
 // A value that is not valid UTF-8 reads as unset, since every setting of
-// ours is text; a path is read with get_env_bytes. None of this is synchronised: callers that change the
-// environment serialise among themselves (the suite does so with its lock).
+// ours is text; a path is read with get_env_bytes. None of this is
+// synchronised: callers that change the environment serialise among
+// themselves (the suite does so with its lock).
 #pragma once
 
 #include <optional>
