@@ -50,8 +50,8 @@ Status create_directory(const std::string& path);
 // Removes `path` and, for a directory, everything below it. A symbolic link
 // (or junction) is removed itself and never followed, so a link planted in
 // the tree that points elsewhere leaves its target untouched. Entries made
-// read-only by their owner go too. Best effort: removes what it can and
-// reports the first error.
+// read-only by their owner go too, as do directories it made unreadable.
+// Best effort: removes what it can and reports the first error.
 Status remove_tree(const std::string& path);
 
 // Creates a symbolic link at `link` that points to `target`.
