@@ -66,8 +66,8 @@ primer_case(fake_fail_fast_parallel ARGS -X unstable --fail-fast --test-threads 
           "---- [a-z_]+ stdout ----\n.*\n\nfailures:\n    [a-z_]+\n"
           "---- <name> stdout ----\n<notice>\n\nfailures:\n    <name>\n")
 # A product that leaves a read-only directory with a read-only file in it,
-# and a directory with no permissions at all: the home goes all the same. Run as an ordinary user, for whom the
-# permissions hold.
+# and a directory with no permissions at all: the home goes all the same.
+# Run as an ordinary user, for whom the permissions hold.
 primer_case(fake_read_only_tree ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
   ENV ${fake_env} FAKE_QOR_MODE=read-only-tree UNPRIVILEGED)
 # More output than the suite can hold: that stream counts as unreadable and
