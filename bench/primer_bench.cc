@@ -2,7 +2,10 @@
 //
 //   suite    primer_first_run (all seven scenarios) against 8 bare
 //            spawn-and-wait cycles of `qor hook-check` with the same
-//            payloads, as a ratio (target <= 1.3)
+//            payloads, as a ratio (target <= 1.3); beside it the same 8
+//            runs made by a new process of their own, which pays the start
+//            of a program as the suite does, to tell what the runner adds
+//            from what starting any program costs here
 //   hook     the median of one `qor hook-check` run (target <= 2 ms)
 //   capture  run_hook_check on a hook writing 256 MiB to standard output:
 //            throughput against `hook | cat > /dev/null`, and the peak
@@ -10,6 +13,8 @@
 //            run in a process of its own so the peak is this case's alone
 //
 // Usage: primer_bench [all|suite|hook|capture]
+//        (primer_bench bare-cycle makes the 8 bare runs once and ends: the
+//        new process of the suite figure)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,9 +88,10 @@ void bench_suite() {
     return;
   }
   constexpr int kRounds = 30;
-  std::vector<double> suite_times, bare_times, empty_times;
+  std::vector<double> suite_times, bare_times, empty_times, bare_process_times;
   platform::EnvList env = platform::env_snapshot();
   platform::env_list_set(env, "BUILD_BIN_EXE_qor", QOR_PATH);
+  const std::string self = platform::current_exe_path().value();
   for (int i = 0; i < kRounds; ++i) {
     auto start = Clock::now();
     auto result = platform::run_piped({suite, "--test-threads", "2"}, env, "");
@@ -99,14 +105,24 @@ void bench_suite() {
     start = Clock::now();
     (void)platform::run_piped({suite, "--exact", "no-such-test"}, env, "");
     empty_times.push_back(seconds_since(start));
+    start = Clock::now();
+    (void)platform::run_piped({self, "bare-cycle"}, env, "");
+    bare_process_times.push_back(seconds_since(start));
   }
   const double s = median(suite_times), b = median(bare_times), e = median(empty_times);
+  const double p = median(bare_process_times);
   // The bare cycles run inside this already started process; the second
-  // ratio leaves out what starting and ending primer_first_run costs.
+  // ratio leaves out what starting and ending primer_first_run costs. The
+  // last one sets the suite against a process that makes the same runs from
+  // its own start, with no runner, no checks and no thread per test.
   std::printf(
       "suite: primer_first_run %.2f ms, 8 bare qor runs %.2f ms, ratio %.2f (target <= 1.3); "
       "primer_first_run selecting no test: %.2f ms; ratio without it %.2f\n",
       s * 1e3, b * 1e3, s / b, e * 1e3, (s - e) / b);
+  std::printf(
+      "suite: the 8 bare runs in a new process of their own %.2f ms; primer_first_run against "
+      "it: ratio %.2f\n",
+      p * 1e3, s / p);
 }
 
 // Each run starts the way a host starts the hook: payload ready on its
@@ -190,6 +206,7 @@ void bench_capture() {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "all";
+  if (what == "bare-cycle") (void)bare_cycle();
   if (what == "suite") bench_suite();
   if (what == "hook") bench_hook();
   if (what == "capture") bench_capture();
