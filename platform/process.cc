@@ -15,9 +15,12 @@
 //   Result<Child> spawn_child(argv, env, in, out, err); on those three ends
 //   Result<PipeEnd> input_pipe(std::string_view);        bytes already in it
 //   Result<PipeEnd> open_null_device();                  for writing
+//   std::intptr_t kill_token(const Child&);       what kill_tree() needs
+//   void kill_tree(std::intptr_t) noexcept;       async-signal-safe
 #include "platform/process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <new>
 #include <system_error>
@@ -32,6 +35,37 @@
 
 namespace platform {
 namespace {
+
+// The children started and not yet waited for, as kill tokens, so that an
+// interrupt can end them from any thread or a signal handler. A fixed table
+// of lock-free slots: a run with more children alive at once than slots
+// (never the case with the suite, which runs one at a time) leaves the
+// extras out of the table, and they end as their callers wait for them.
+constexpr std::size_t kChildSlots = 64;
+std::atomic<std::intptr_t> running_children[kChildSlots];
+static_assert(std::atomic<std::intptr_t>::is_always_lock_free);
+
+// Holds a child's slot in the table for as long as it may run.
+class RunningChild {
+ public:
+  explicit RunningChild(std::intptr_t token) {
+    for (auto& slot : running_children) {
+      std::intptr_t empty = 0;
+      if (slot.compare_exchange_strong(empty, token)) {
+        slot_ = &slot;
+        return;
+      }
+    }
+  }
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+  ~RunningChild() {
+    if (slot_ != nullptr) slot_->store(0);
+  }
+
+ private:
+  std::atomic<std::intptr_t>* slot_ = nullptr;
+};
 
 // Reads one of the child's outputs to its end, straight into the bytes' own
 // memory. A stream that cannot be read yields no bytes. So does one with
@@ -64,6 +98,12 @@ void read_to_end(PipeEnd& end, Bytes& bytes) {
 
 }  // namespace
 
+void kill_running_children() noexcept {
+  for (auto& slot : running_children) {
+    if (const std::intptr_t token = slot.load(); token != 0) kill_tree(token);
+  }
+}
+
 void env_list_set(EnvList& env, std::string_view name, std::string_view value) {
   const auto named = [&](const auto& entry) { return env_name_equal(entry.first, name); };
   const auto first = std::find_if(env.begin(), env.end(), named);
@@ -86,6 +126,7 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
   Result<Spawned> spawned = spawn_piped(argv, env);
   if (!spawned) return spawned.error();
   Spawned& s = spawned.value();
+  const RunningChild running(kill_token(s.child));
 
   Bytes out_bytes;
   Bytes err_bytes;
@@ -122,6 +163,7 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
   if (!null_device) return null_device.error();
   Result<Child> child = spawn_child(argv, env, in.value(), null_device.value(), null_device.value());
   if (!child) return child.error();
+  const RunningChild running(kill_token(child.value()));
   in.value().reset();
   null_device.value().reset();
   return wait_for(child.value());

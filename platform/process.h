@@ -75,6 +75,15 @@ inline constexpr std::size_t kUnthreadedInputLimit = 4096;
 Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
                                          const EnvList& env, std::string_view input);
 
+// Kills at once every child that run_piped or run_discarding_output has
+// started and not yet waited for, together with whatever it started in turn:
+// on POSIX each child leads a process group of its own, which gets SIGKILL;
+// on Windows each child is terminated. The callers then see their child end
+// as killed and return as usual. Safe from any thread, from a POSIX signal
+// handler and from a console control handler: it takes no lock and
+// allocates nothing. Used when a run is interrupted or abandoned.
+void kill_running_children() noexcept;
+
 // Ends the calling process at once the way an outside kill would: SIGKILL on
 // POSIX, TerminateProcess with code 9 on Windows. For fake programs in tests.
 [[noreturn]] void kill_self();
