@@ -78,7 +78,7 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
 // Kills at once every child that run_piped or run_discarding_output has
 // started and not yet waited for, together with whatever it started in turn:
 // on POSIX each child leads a process group of its own, which gets SIGKILL;
-// on Windows each child is terminated. The callers then see their child end
+// on Windows each child runs in a job object of its own, which is terminated. The callers then see their child end
 // as killed and return as usual. Safe from any thread, from a POSIX signal
 // handler and from a console control handler: it takes no lock and
 // allocates nothing. Used when a run is interrupted or abandoned.
