@@ -53,11 +53,12 @@ if(TARGET demo)
   endforeach()
 endif()
 
-# The fuzz targets build their own sanitized binaries with clang, so one
+# The fuzz targets (the terminfo readers here, the envelope reader and the
+# command-line splitter) build their own sanitized binaries with clang, so one
 # short run in the default build is enough; sanitizer builds skip it.
 find_program(CLANGXX_FOR_FUZZ clang++)
 if(CLANGXX_FOR_FUZZ AND NOT PRIMER_SANITIZE)
-  add_test(NAME e2e.terminfo_fuzz COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run.sh 10)
-  set_tests_properties(e2e.terminfo_fuzz PROPERTIES TIMEOUT 600
+  add_test(NAME e2e.fuzz COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run.sh 10)
+  set_tests_properties(e2e.fuzz PROPERTIES TIMEOUT 600
     ENVIRONMENT "FUZZ_BUILD_DIR=${CMAKE_BINARY_DIR}/fuzz")
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang's libFuzzer and sanitizers and runs each
-# for a while on its corpus.
+# for a while on its corpus: the terminfo parser and expander, the hook output
+# envelope reader and the command-line splitter.
 #
 #   fuzz/run.sh [seconds]       run each target for `seconds` (default 60)
 #   FUZZ_MERGE=1 fuzz/run.sh N  afterwards merge what the run found into the
@@ -23,10 +24,12 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 declare -A sources=(
   [terminfo_parse_fuzz]="runner/report/terminfo.cc runner/report/terminfo_expand.cc"
   [terminfo_expand_fuzz]="runner/report/terminfo_expand.cc"
+  [envelope_fuzz]="tests/primer_first_run/envelope.cc platform/utf8.cc"
+  [arg_split_fuzz]="runner/arg_split.cc runner/option_table.cc platform/utf8.cc platform/error.cc"
 )
 
 status=0
-for target in terminfo_parse_fuzz terminfo_expand_fuzz; do
+for target in terminfo_parse_fuzz terminfo_expand_fuzz envelope_fuzz arg_split_fuzz; do
   srcs=("$root/fuzz/$target.cc")
   for s in ${sources[$target]}; do srcs+=("$root/$s"); done
   echo "fuzz: building $target"
