@@ -58,6 +58,14 @@ void CaptureBuffer::append(std::string_view bytes) {
   bytes_.append(bytes);
 }
 
+void CaptureBuffer::append(std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::lock_guard<std::mutex> lock(mutex_);
+  bytes_.reserve(bytes_.size() + size);
+  for (std::string_view piece : pieces) bytes_.append(piece);
+}
+
 std::string CaptureBuffer::take_copy() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return bytes_;
@@ -86,6 +94,12 @@ void install_stream_capture() {
 bool write_to_capture(std::string_view text) {
   if (!t_capture) return false;
   t_capture->append(text);
+  return true;
+}
+
+bool write_to_capture(std::span<const std::string_view> pieces) {
+  if (!t_capture) return false;
+  t_capture->append(pieces);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ namespace runner {
 class CaptureBuffer {
  public:
   void append(std::string_view bytes);
+  // Appends the pieces in order under one hold of the lock, growing the
+  // buffer once for all of them: nothing another thread of the test prints
+  // comes between them.
+  void append(std::span<const std::string_view> pieces);
   std::string take_copy() const;
   // Moves the bytes out, leaving the buffer empty: the runner's copy when no
   // thread writes to the buffer any more, without holding the bytes twice.
@@ -49,6 +54,8 @@ void eprint(std::string_view text);
 // Writes to the capture buffer when the thread captures; returns false (and
 // writes nothing) otherwise. Used for failure notices.
 bool write_to_capture(std::string_view text);
+// The same for pieces, appended together.
+bool write_to_capture(std::span<const std::string_view> pieces);
 
 // A thread started by a test. It inherits the starting thread's capture buffer.
 // A failed check on it writes its notice and ends the thread; join() reports

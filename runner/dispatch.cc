@@ -139,8 +139,9 @@ class Dispatcher {
     test.desc = &tests_[test.id];
     if (on_result_ && !report(on_result_(test))) return false;
     if (!report(writer_.test_finished(test, tally_))) return false;
-    tally_.add(test);
-    return !(config_.fail_fast && test.outcome.is_failure());
+    const bool stop = config_.fail_fast && test.outcome.is_failure();
+    tally_.add(std::move(test));
+    return !stop;
   }
 
   bool report(platform::Status status) {

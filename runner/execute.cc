@@ -81,9 +81,12 @@ CompletedTest execute_test(const TestJob& job) {
   {
     CaptureScope scope(buffer);
     set_current_test_location(test_location(job.desc));
+    // Only a test expecting a failure with a given text has its payload read.
+    set_failure_payload_wanted(job.desc.should_fail == ShouldFail::kYesWithText);
     const auto start = Clock::now();
     end = detail::call_test_function(job, summary);
     if (job.time) result.exec_time = Clock::now() - start;
+    set_failure_payload_wanted(true);
   }
   if (summary) {
     result.outcome = Outcome{Outcome::kBench, *summary};

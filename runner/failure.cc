@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <span>
+#include <vector>
 
 #include "platform/backtrace.h"
 #include "platform/env.h"
 #include "platform/path.h"
 #include "platform/thread.h"
 #include "runner/capture.h"
+#include "runner/message.h"
 
 namespace runner {
 namespace {
@@ -33,13 +36,19 @@ BacktraceStyle backtrace_style() {
 std::atomic<bool> g_hint_written{false};
 
 // To the test's capture buffer while it captures, else standard error.
-void emit(std::string_view text) {
-  if (write_to_capture(text)) return;
-  std::fwrite(text.data(), 1, text.size(), stderr);
+void emit(std::span<const std::string_view> pieces) {
+  if (write_to_capture(pieces)) return;
+  for (std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stderr);
   std::fflush(stderr);
 }
 
+// A notice up to this size is composed whole and written at once; a longer
+// one (a message showing a large output) goes out piece by piece, so that
+// the output is not copied into a notice string first.
+constexpr std::size_t kWholeNotice = 64 << 10;
+
 thread_local std::optional<Location> t_test_location;
+thread_local bool t_payload_wanted = true;
 
 // Frames of the failure machinery above a failed check, and the runner's
 // frames below the test (the test's entry points all live in runner::detail).
@@ -83,24 +92,42 @@ Location Location::from(const std::source_location& loc) {
 }
 
 void write_failure_notice(const Location& where, std::string_view message) {
-  std::string notice;
-  notice.reserve(512);
-  notice += "\nthread '";
-  notice += platform::current_thread_name();
-  notice += "' (";
-  notice += std::to_string(platform::current_thread_id());
-  notice += ") panicked at ";
-  notice += platform::to_native_separators(where.file);
-  notice += ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n";
-  notice += message;
-  notice += "\n";
-  notice += backtrace_part();
+  write_failure_notice(where, std::span<const std::string_view>(&message, 1));
+}
+
+void write_failure_notice(const Location& where, std::span<const std::string_view> message) {
+  std::string head;
+  head.reserve(512);
+  head += "\nthread '";
+  head += platform::current_thread_name();
+  head += "' (";
+  head += std::to_string(platform::current_thread_id());
+  head += ") panicked at ";
+  head += platform::to_native_separators(where.file);
+  head += ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n";
+  const std::string tail = "\n" + backtrace_part();
+
+  std::size_t size = head.size() + tail.size();
+  for (std::string_view piece : message) size += piece.size();
   // One write, so that nothing a helper thread of the same test prints comes
   // between the lines of the notice.
-  emit(notice);
+  if (size <= kWholeNotice) {
+    std::string notice = std::move(head);
+    for (std::string_view piece : message) notice += piece;
+    notice += tail;
+    const std::string_view whole = notice;
+    emit(std::span<const std::string_view>(&whole, 1));
+    return;
+  }
+  std::vector<std::string_view> pieces{head};
+  pieces.insert(pieces.end(), message.begin(), message.end());
+  pieces.push_back(tail);
+  emit(pieces);
 }
 
 void set_current_test_location(std::optional<Location> where) { t_test_location = where; }
+
+void set_failure_payload_wanted(bool wanted) { t_payload_wanted = wanted; }
 
 std::optional<Location> current_test_location() { return t_test_location; }
 
@@ -118,7 +145,12 @@ std::string escaped_exception_message() {
 
 void fail_at(const Location& where, const std::string& message) {
   write_failure_notice(where, message);
-  throw FailureSignal{message};
+  throw FailureSignal{t_payload_wanted ? message : std::string()};
+}
+
+void fail_at(const Location& where, const Message& message) {
+  write_failure_notice(where, message.pieces());
+  throw FailureSignal{t_payload_wanted ? message.str() : std::string()};
 }
 
 std::string equality_message(std::string_view left_debug, std::string_view right_debug,

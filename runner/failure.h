@@ -22,6 +22,7 @@
 
 #include <optional>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,9 @@ struct Location {
 // observes itself (an exception of another type escaping a test, or a failure
 // on the coordinating thread just before the process ends).
 void write_failure_notice(const Location& where, std::string_view message);
+// The same for a message in pieces, written in order; a long notice is not
+// composed whole first.
+void write_failure_notice(const Location& where, std::span<const std::string_view> message);
 
 // The source position of the test that runs on the calling thread, or none.
 // The runner sets it on each test's thread and TestThread passes it on, so
@@ -62,6 +66,12 @@ void write_failure_notice(const Location& where, std::string_view message);
 // point at the test.
 void set_current_test_location(std::optional<Location> where);
 std::optional<Location> current_test_location();
+
+// Whether a failed check on the calling thread copies its message into the
+// signal's payload (the default). The runner turns it off for a test whose
+// judging never reads the payload, so that a message showing a large output
+// is not held twice.
+void set_failure_payload_wanted(bool wanted);
 
 // The notice message for an exception of a type other than FailureSignal that
 // escaped a test: names the exception's type and, for a std::exception, its

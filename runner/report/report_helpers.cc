@@ -64,19 +64,22 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
   if (auto s = write_plain(sink, heading); !s) return s;
 
   std::vector<std::string_view> names;
-  std::string blocks;
+  bool first_block = true;
   for (const auto& [desc, output] : entries) {
     names.push_back(desc->name);
     if (output.empty()) continue;
-    blocks += "---- ";
-    blocks += desc->name;
-    blocks += " stdout ----\n";
-    blocks += platform::decode_utf8_lossy(output);
-    blocks += "\n";
-  }
-  if (!blocks.empty()) {
+    // Written as it stands, and decoded only when it is not valid text: the
+    // output may be as large as memory allows.
+    std::string block = first_block ? "\n---- " : "---- ";
+    first_block = false;
+    block += desc->name;
+    block += " stdout ----\n";
+    if (auto s = write_plain(sink, block); !s) return s;
+    std::string decoded;
+    std::string_view text = output;
+    if (!platform::is_valid_utf8(output)) text = decoded = platform::decode_utf8_lossy(output);
+    if (auto s = write_plain(sink, text); !s) return s;
     if (auto s = write_plain(sink, "\n"); !s) return s;
-    if (auto s = write_plain(sink, blocks); !s) return s;
   }
 
   if (auto s = write_plain(sink, heading); !s) return s;

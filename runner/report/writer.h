@@ -57,8 +57,9 @@ struct RunTally {
   std::chrono::nanoseconds elapsed{0};
   bool show_output = false;
 
-  // Folds one result in (after the writer's test_finished saw the old tally).
-  void add(const CompletedTest& test);
+  // Folds one result in (after the writer's test_finished saw the old tally),
+  // keeping its captured output: pass it by move not to hold that twice.
+  void add(CompletedTest test);
 };
 
 struct ListTally {

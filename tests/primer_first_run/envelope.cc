@@ -1,6 +1,7 @@
 #include "tests/primer_first_run/envelope.h"
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "platform/utf8.h"
 
@@ -119,6 +120,12 @@ std::optional<std::string> extract_additional_context(std::string_view text) {
   return std::nullopt;
 }
 
-std::string output_text(std::string_view bytes) { return platform::decode_utf8_lossy(bytes); }
+OutputText::OutputText(std::string_view bytes) : bytes_(bytes) {
+  if (!platform::is_valid_utf8(bytes)) decoded_ = platform::decode_utf8_lossy(bytes);
+}
+
+OutputText output_text(std::string_view bytes) { return OutputText(bytes); }
+
+std::ostream& operator<<(std::ostream& out, const OutputText& text) { return out << text.view(); }
 
 }  // namespace primer

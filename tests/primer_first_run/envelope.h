@@ -4,9 +4,13 @@
 // carries.
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "runner/message.h"
 
 namespace primer {
 
@@ -22,8 +26,36 @@ inline constexpr int kMaxJsonDepth = 127;
 // Never fails, and deep input costs no recursion.
 std::optional<std::string> extract_additional_context(std::string_view text);
 
-// The run's output bytes as text: each maximal ill-formed UTF-8 subpart
-// replaced by U+FFFD.
-std::string output_text(std::string_view bytes);
+// A run's output as text: each maximal ill-formed UTF-8 subpart replaced by
+// U+FFFD. Output that is valid UTF-8 already, as it nearly always is, stays
+// where it is and is only referred to, so that a gigabyte of output is not
+// held twice; only other output is decoded into a copy.
+class OutputText {
+ public:
+  // Refers to `bytes`, which must outlive the text.
+  explicit OutputText(std::string_view bytes);
+  std::string_view view() const { return decoded_ ? std::string_view(*decoded_) : bytes_; }
+  operator std::string_view() const { return view(); }  // NOLINT: implicit, like a string
+  friend bool operator==(const OutputText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::string_view bytes_;
+  std::optional<std::string> decoded_;  // set when `bytes_` was not valid UTF-8
+};
+
+// The run's output bytes as text; refers to them (see OutputText).
+OutputText output_text(std::string_view bytes);
+
+// A failure message showing the text by reference, so that the output is not
+// copied into the message first: `"got: " + stdout_text` as a check's message.
+inline runner::Message operator+(std::string text, const OutputText& shown_text) {
+  return std::move(text) + runner::shown(shown_text);
+}
+inline runner::Message operator+(runner::Message message, const OutputText& shown_text) {
+  return std::move(message) + runner::shown(shown_text);
+}
+
+// The text as it stands, for test failure messages.
+std::ostream& operator<<(std::ostream& out, const OutputText& text);
 
 }  // namespace primer

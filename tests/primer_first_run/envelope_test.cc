@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/bytes.h"
+
 namespace primer {
 namespace {
 
@@ -131,6 +133,20 @@ TEST(OutputText, ReplacesEachMaximalIllFormedSubpart) {
                         "b\xF0\x9F\x98 c\xFF"),
             "a\xEF\xBF\xBD(b\xEF\xBF\xBD c\xEF\xBF\xBD");
   EXPECT_EQ(output_text("ok \xE2\x9C\x93"), "ok \xE2\x9C\x93");
+}
+
+// Output that is text already is not copied: a gigabyte of it would be held
+// twice. Only output that needs replacements gets a decoded copy.
+TEST(OutputText, RefersToValidOutputAndCopiesOnlyToDecode) {
+  const platform::Bytes valid("ok \xE2\x9C\x93\n");
+  EXPECT_EQ(output_text(valid).view().data(), valid.data());
+  const platform::Bytes invalid("ok \xE2\x9C\n");
+  const OutputText decoded = output_text(invalid);
+  EXPECT_NE(decoded.view().data(), invalid.data());
+  EXPECT_EQ(decoded, "ok \xEF\xBF\xBD\n");
+  // A moved text still shows its own decoded copy.
+  const OutputText moved = std::move(decoded);
+  EXPECT_EQ(moved, "ok \xEF\xBF\xBD\n");
 }
 
 }  // namespace

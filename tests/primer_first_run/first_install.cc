@@ -20,8 +20,8 @@ RUNNER_TEST_WITH(first_install_emits_primer_and_writes_sentinel,
   RUNNER_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(),
                     "precondition: sentinel must be absent");
   const HookOutput out = run_hook_check(tmp.path(), kPayloadA);
-  const std::string stdout_text = output_text(out.stdout_bytes);
-  const std::string stderr_text = output_text(out.stderr_bytes);
+  const OutputText stdout_text = output_text(out.stdout_bytes);
+  const OutputText stderr_text = output_text(out.stderr_bytes);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status) +
                                               " stderr=" + stderr_text + " stdout=" + stdout_text);
   const std::optional<std::string> ctx = extract_additional_context(stdout_text);
@@ -51,7 +51,7 @@ RUNNER_TEST_WITH(no_sentinel_first_install_does_not_require_perch,
   RUNNER_ASSERT(read_sentinel_file(tmp.path()).is_none());
   const HookOutput out = run_hook_check(tmp.path(), kPayloadB);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
-  const std::string stdout_text = output_text(out.stdout_bytes);
+  const OutputText stdout_text = output_text(out.stdout_bytes);
   const std::optional<std::string> ctx = extract_additional_context(stdout_text);
   if (!ctx)
     RUNNER_FAIL("perch-less first install MUST still emit the primer; stdout=" + stdout_text);

@@ -15,12 +15,12 @@ RUNNER_TEST_WITH(second_invocation_does_not_re_prompt, {.kind = runner::TestKind
 
   const HookOutput out1 = run_hook_check(tmp.path(), kPayloadC);
   RUNNER_ASSERT(out1.status.success());
-  const std::string first_text = output_text(out1.stdout_bytes);
+  const OutputText first_text = output_text(out1.stdout_bytes);
   RUNNER_ASSERT_MSG(contains(first_text, "<zir-primer>"),
                     "first invocation must emit primer; got: " + first_text);
   const HookOutput out2 = run_hook_check(tmp.path(), kPayloadC);
   RUNNER_ASSERT(out2.status.success());
-  const std::string second_text = output_text(out2.stdout_bytes);
+  const OutputText second_text = output_text(out2.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(second_text, "<zir-primer>"),
                     "second invocation must NOT re-prompt; got: " + second_text);
   const MaybeText sentinel = read_sentinel_file(tmp.path());
@@ -37,7 +37,7 @@ RUNNER_TEST_WITH(sentinel_present_no_emit, {.kind = runner::TestKind::kIntegrati
   const std::string before = runner::require(read_sentinel_file(tmp.path()));
   const HookOutput out = run_hook_check(tmp.path(), kPayloadD);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
-  const std::string stdout_text = output_text(out.stdout_bytes);
+  const OutputText stdout_text = output_text(out.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(stdout_text, "<zir-primer>"),
                     "already-primed run must NOT emit primer; got: " + stdout_text);
   const std::string after = runner::require(read_sentinel_file(tmp.path()));

@@ -16,7 +16,7 @@ RUNNER_TEST_WITH(subagent_invocation_skips_primer, {.kind = runner::TestKind::kI
   RUNNER_ASSERT(read_sentinel_file(tmp.path()).is_none());
   const HookOutput out = run_hook_check(tmp.path(), kPayloadE);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
-  const std::string stdout_text = output_text(out.stdout_bytes);
+  const OutputText stdout_text = output_text(out.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(stdout_text, "<zir-primer>"),
                     "subagent must NOT see primer (RHW-06); got: " + stdout_text);
   // The message shows a second, fresh read of the sentinel.
@@ -32,7 +32,7 @@ RUNNER_TEST_WITH(qor_echo_commune_guard_skips_emission, {.kind = runner::TestKin
   RUNNER_ASSERT(read_sentinel_file(tmp.path()).is_none());
   const HookOutput out = run_hook_check(tmp.path(), kPayloadF, {{"QOR_ECHO_COMMUNE", "1"}});
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
-  const std::string stdout_text = output_text(out.stdout_bytes);
+  const OutputText stdout_text = output_text(out.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(stdout_text, "<zir-primer>"),
                     "QOR_ECHO_COMMUNE subprocess must NOT see primer; got: " + stdout_text);
   RUNNER_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(),

@@ -31,7 +31,7 @@ RUNNER_TEST_WITH(primer_body_contains_verbatim_blurb, {.kind = runner::TestKind:
 
   const HookOutput out = run_hook_check(tmp.path(), kPayload);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
-  const std::string stdout_text = output_text(out.stdout_bytes);
+  const OutputText stdout_text = output_text(out.stdout_bytes);
   const std::optional<std::string> ctx = extract_additional_context(stdout_text);
   if (!ctx) RUNNER_FAIL("expected PreToolUse envelope; stdout=" + stdout_text);
   for (std::string_view command : kCommands) {

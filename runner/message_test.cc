@@ -1,0 +1,112 @@
+#include "runner/message.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "runner/capture.h"
+
+namespace runner {
+namespace {
+
+using ::testing::HasSubstr;
+
+// What a failed check left: the captured notice (hint line dropped, which
+// only the process's first notice has) and the signal's payload.
+struct Failure {
+  std::string notice;
+  std::string payload;
+};
+
+template <typename Check>
+Failure fail_captured(Check check) {
+  auto buffer = std::make_shared<CaptureBuffer>();
+  set_current_capture(buffer);
+  Failure failure;
+  try {
+    check();
+  } catch (const FailureSignal& signal) {
+    failure.payload = signal.payload;
+  }
+  set_current_capture(nullptr);
+  failure.notice = std::regex_replace(buffer->take(), std::regex("note: run with `.*\n"), "");
+  return failure;
+}
+
+// A message in pieces gives the very notice and payload that the same text
+// as one string gives, whether the notice is composed whole (short) or
+// written piece by piece (long).
+TEST(MessageTest, NoticeAndPayloadAreThoseOfTheWholeText) {
+  const struct {
+    const char* name;
+    std::size_t shown_size;
+  } cases[] = {{"short", 10}, {"long", 200 << 10}, {"empty shown text", 0}};
+  for (const auto& c : cases) {
+    const std::string output(c.shown_size, 'o');
+    const std::string other = "line\nbreak";
+    const std::string whole = "exit non-zero: 3 stderr=" + other + " stdout=" + output + " end";
+    const Failure expected = fail_captured([&] { fail_at(Location{"x.cc", 4, 2}, whole); });
+    const Failure got = fail_captured([&] {
+      fail_at(Location{"x.cc", 4, 2}, "exit non-zero: " + std::to_string(3) +
+                                          " stderr=" + shown(other) + std::string_view(" stdout=") +
+                                          shown(output) + " end");
+    });
+    EXPECT_EQ(got.notice, expected.notice) << c.name;
+    EXPECT_THAT(got.notice, HasSubstr(":\n" + whole + "\n")) << c.name;
+    EXPECT_EQ(got.payload, whole) << c.name;
+  }
+}
+
+// A test whose judging never reads the payload leaves it empty, so that a
+// message showing a large output is not held once more in the signal.
+TEST(MessageTest, PayloadOnlyWhenWanted) {
+  const std::string output(1000, 'o');
+  set_failure_payload_wanted(false);
+  const Failure unwanted = fail_captured([&] { RUNNER_FAIL("got: " + shown(output)); });
+  const Failure unwanted_string = fail_captured([&] { RUNNER_FAIL("got: " + output); });
+  set_failure_payload_wanted(true);
+  EXPECT_EQ(unwanted.payload, "");
+  EXPECT_EQ(unwanted_string.payload, "");
+  EXPECT_THAT(unwanted.notice, HasSubstr("got: " + output + "\n"));
+  EXPECT_EQ(fail_captured([&] { RUNNER_FAIL("got: " + shown(output)); }).payload, "got: " + output);
+}
+
+// A long notice goes into the capture in pieces, but under one hold of the
+// buffer: what a helper thread of the test prints meanwhile never lands
+// inside it.
+TEST(MessageTest, LongNoticeIsNotInterleavedWithAHelperThread) {
+  const std::string output(4 << 20, 'o');
+  auto buffer = std::make_shared<CaptureBuffer>();
+  set_current_capture(buffer);
+  std::atomic<bool> done{false};
+  std::thread noise([&] {
+    set_current_capture(buffer);
+    while (!done.load()) write_to_capture("noise\n");
+    set_current_capture(nullptr);
+  });
+  for (int i = 0; i < 20; ++i) {
+    try {
+      RUNNER_FAIL("head " + shown(output) + " tail");
+    } catch (const FailureSignal&) {
+    }
+  }
+  done.store(true);
+  noise.join();
+  set_current_capture(nullptr);
+  const std::string captured = buffer->take();
+  std::size_t notices = 0;
+  for (auto at = captured.find(" panicked at "); at != std::string::npos;
+       at = captured.find(" panicked at ", at + 1)) {
+    const auto head = captured.find(":\nhead ", at);
+    ASSERT_NE(head, std::string::npos);
+    EXPECT_EQ(captured.compare(head + 7, output.size() + 6, output + " tail\n"), 0);
+    ++notices;
+  }
+  EXPECT_EQ(notices, 20u);
+}
+
+}  // namespace
+}  // namespace runner
