@@ -8,13 +8,22 @@
 //            from what starting any program costs here
 //   hook     the median of one `qor hook-check` run (target <= 2 ms)
 //   capture  run_hook_check on a hook writing 256 MiB to standard output:
-//            throughput against `hook | cat > /dev/null`, and the peak
+//            throughput against `hook | cat > FILE` with FILE on /dev/shm
+//            (the same bytes kept in memory), and the peak
 //            resident size against the captured bytes (target <= 2.5x);
 //            run in a process of its own so the peak is this case's alone
+//   memory   the runner's whole path (capture, decoding, the failure notice,
+//            the report) for one scenario whose hook writes 1 GiB to
+//            standard output: the peak resident size against the flood, for
+//            a passing scenario and for a failing one whose notice shows the
+//            whole output (target < 2x each); each in a process of its own
+//            with its report going to the null device
 //
-// Usage: primer_bench [all|suite|hook|capture]
+// Usage: primer_bench [all|suite|hook|capture|memory]
 //        (primer_bench bare-cycle makes the 8 bare runs once and ends: the
-//        new process of the suite figure)
+//        new process of the suite figure; primer_bench memory-run SCENARIO
+//        MODES FILE runs one scenario of the memory figure and writes its
+//        peak to FILE)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +34,7 @@
 #include "platform/file.h"
 #include "platform/process.h"
 #include "runner/failure.h"
+#include "runner/test.h"
 #include "tests/primer_first_run/hook.h"
 #include "tests/primer_first_run/sentinel.h"
 #include "tests/primer_first_run/temp_home.h"
@@ -166,8 +176,13 @@ void bench_capture() {
   // The pipeline gets the hook's own environment, so that it too writes its
   // sentinel in the home and not in the working directory.
   const auto hook_env = primer::hook_environment(platform::env_snapshot(), home.path(), {});
+  // The baseline keeps the same bytes in memory too: `cat` writes them to a
+  // file on a memory file system (the temporary folder where there is none).
+  const std::string shm_dir = platform::path_exists("/dev/shm") ? "/dev/shm" : home.path();
+  const std::string kept =
+      shm_dir + "/primer_bench_capture_" + home.path().substr(home.path().find_last_of('/') + 1);
   const std::string pipeline =
-      std::string("'") + FAKE_QOR_PATH + "' hook-check </dev/null | cat >/dev/null";
+      std::string("'") + FAKE_QOR_PATH + "' hook-check </dev/null | cat >'" + kept + "'";
   // Rounds alternate between the two, so that a busy moment of the machine
   // lands on both alike; medians are compared.
   constexpr int kRounds = 7;
@@ -189,10 +204,12 @@ void bench_capture() {
     captured_times.push_back(seconds_since(start));
   }
   const std::uint64_t rss_after = platform::peak_resident_bytes();
+  (void)platform::run_piped({"/bin/rm", "-f", kept}, hook_env, "");
   const double mib = static_cast<double>(captured_bytes) / (1 << 20);
   const double captured = median(captured_times), piped = median(piped_times);
   std::printf(
-      "capture: %.0f MiB captured in %.3f s (%.0f MiB/s); hook | cat: %.3f s (%.0f MiB/s); ratio "
+      "capture: %.0f MiB captured in %.3f s (%.0f MiB/s); hook | cat > /dev/shm file: %.3f s "
+      "(%.0f MiB/s); ratio "
       "%.2f (target <= 1.3; medians of %d rounds)\n",
       mib, captured, mib / captured, piped, mib / piped, captured / piped, kRounds);
   std::printf(
@@ -202,18 +219,69 @@ void bench_capture() {
       static_cast<double>(rss_after) / static_cast<double>(captured_bytes));
 }
 
+constexpr long long kFloodBytes = 1LL << 30;
+
+// One scenario against the fake qor in `modes`, run by the runner in this
+// process as primer_first_run runs it; the peak goes to `figure_file`.
+int memory_run(const std::string& scenario, const std::string& modes,
+               const std::string& figure_file) {
+  (void)platform::set_env("BUILD_BIN_EXE_qor", FAKE_QOR_PATH);
+  (void)platform::set_env("FAKE_QOR_MODE", modes);
+  std::string args[] = {"primer_bench", "--exact", scenario};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+  const int status = runner::test_main(3, argv, runner::registered_tests());
+  (void)platform::write_file(figure_file, std::to_string(platform::peak_resident_bytes()));
+  return status;
+}
+
+void bench_memory() {
+  struct Case {
+    const char* label;
+    const char* scenario;
+    const char* modes;  // after the flood
+  };
+  // The first scenario passes with the flood in front of its silent run; the
+  // second fails on the exit status, and its notice shows the whole output.
+  constexpr Case kCases[] = {
+      {"passing", "sentinel_present_no_emit", ""},
+      {"failing", "first_install_emits_primer_and_writes_sentinel", ",exit:1"},
+  };
+  const std::string self = platform::current_exe_path().value();
+  primer::TempHome scratch = std::move(primer::TempHome::create().value());
+  const std::string figure_file = scratch.path() + "/peak";
+  for (const Case& c : kCases) {
+    const std::string modes = "stdout-bytes:" + std::to_string(kFloodBytes) + c.modes;
+    const auto status = platform::run_discarding_output(
+        {self, "memory-run", c.scenario, modes, figure_file}, platform::env_snapshot(), "");
+    const auto figure = platform::read_file(figure_file);
+    const bool expected = status && status->code == (c.modes[0] == '\0' ? 0u : 101u);
+    if (!expected || !figure) {
+      std::printf("memory: %s scenario did not run as expected\n", c.label);
+      continue;
+    }
+    const double peak = std::stod(*figure);
+    std::printf(
+        "memory: %s scenario with a %lld MiB stdout flood: peak resident %.0f MiB, %.2fx the "
+        "flood (target < 2x)\n",
+        c.label, kFloodBytes >> 20, peak / (1 << 20), peak / static_cast<double>(kFloodBytes));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "memory-run")
+    return memory_run(argv[2], argv[3], argv[4]);
   const std::string what = argc > 1 ? argv[1] : "all";
   if (what == "bare-cycle") (void)bare_cycle();
   if (what == "suite") bench_suite();
   if (what == "hook") bench_hook();
   if (what == "capture") bench_capture();
+  if (what == "memory") bench_memory();
   if (what == "all") {
     // Each part in a process of its own, so the capture's peak is its own.
     const std::string self = platform::current_exe_path().value();
-    for (const char* part : {"hook", "suite", "capture"}) {
+    for (const char* part : {"hook", "suite", "capture", "memory"}) {
       auto result = platform::run_piped({self, part}, platform::env_snapshot(), "");
       if (result) std::fwrite(result->out.data(), 1, result->out.size(), stdout);
     }
