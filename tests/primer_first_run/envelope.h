@@ -8,9 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-
-#include "runner/message.h"
 
 namespace primer {
 
@@ -45,15 +42,6 @@ class OutputText {
 
 // The run's output bytes as text; refers to them (see OutputText).
 OutputText output_text(std::string_view bytes);
-
-// A failure message showing the text by reference, so that the output is not
-// copied into the message first: `"got: " + stdout_text` as a check's message.
-inline runner::Message operator+(std::string text, const OutputText& shown_text) {
-  return std::move(text) + runner::shown(shown_text);
-}
-inline runner::Message operator+(runner::Message message, const OutputText& shown_text) {
-  return std::move(message) + runner::shown(shown_text);
-}
 
 // The text as it stands, for test failure messages.
 std::ostream& operator<<(std::ostream& out, const OutputText& text);

@@ -12,8 +12,10 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "runner/failure.h"
+#include "runner/message.h"
 #include "tests/primer_first_run/env_guard.h"
 #include "tests/primer_first_run/env_lock.h"
 #include "tests/primer_first_run/envelope.h"
@@ -26,6 +28,16 @@ namespace primer {
 // The case-sensitive substring test behind every check on output.
 inline bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
+}
+
+// A failure message showing an output text by reference, so that the output
+// is not copied into the message first: `"got: " + stdout_text` as a check's
+// message.
+inline runner::Message operator+(std::string text, const OutputText& shown_text) {
+  return std::move(text) + runner::shown(shown_text);
+}
+inline runner::Message operator+(runner::Message message, const OutputText& shown_text) {
+  return std::move(message) + runner::shown(shown_text);
 }
 
 struct ScenarioFrame {
