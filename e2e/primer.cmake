@@ -57,6 +57,13 @@ primer_case(fake_deep_line ARGS --test-threads 1 ENV ${fake_env} FAKE_QOR_MODE=d
 primer_case(fake_symlink_out ARGS --test-threads 1
   ENV ${fake_env} FAKE_QOR_MODE=symlink-out:${primer_e2e_tmp}/symlink_out-outside,exit:1
   OUTSIDE ${primer_e2e_tmp}/symlink_out-outside)
+# A product that leaves behind a process of its own session, which keeps
+# swapping directories of the home for links to a directory outside while the
+# suite removes the home: every scenario passes, each of the seven homes goes,
+# and nothing outside is touched.
+primer_case(fake_swap_race ARGS --test-threads 1
+  ENV ${fake_env} FAKE_QOR_MODE=swap-race:${primer_e2e_tmp}/swap_race-outside
+  OUTSIDE ${primer_e2e_tmp}/swap_race-outside)
 # Fail fast with several workers ends the process while scenarios still run:
 # the one inside the suite lock still removes its home, and those waiting for
 # the lock create none. Which scenario fails first varies from run to run.

@@ -4,8 +4,10 @@
 #   -DEXE=path          the suite executable
 #   -DTMP=dir           the private temporary directory (recreated empty)
 #   -DARGS=a|b         its arguments, separated by "|"
-#   -DOUTSIDE=dir       optional: a directory outside TMPDIR with a file in it
-#                       that must survive (a fake product links to it)
+#   -DOUTSIDE=dir       optional: a directory outside TMPDIR that must survive
+#                       byte for byte (a fake product links to it): keep.txt
+#                       and d0..d9 holding f0..f29, the layout that the fake's
+#                       swap-race mode leaves in the home
 #   -DCOPY_ALONE=1      optional: run a copy of EXE from an otherwise empty
 #                       folder, so that no qor stands beside it
 #   -DLIMIT_AS=bytes    optional: run it under prlimit with this much address
@@ -32,9 +34,17 @@ if(COPY_ALONE)
   get_filename_component(name "${EXE}" NAME)
   set(exe "${alone}/${name}")
 endif()
+set(outside_files)
 if(OUTSIDE)
   file(REMOVE_RECURSE "${OUTSIDE}")
   file(WRITE "${OUTSIDE}/keep.txt" "keep")
+  list(APPEND outside_files keep.txt)
+  foreach(d RANGE 9)
+    foreach(f RANGE 29)
+      file(WRITE "${OUTSIDE}/d${d}/f${f}" "outside d${d}/f${f}\n")
+      list(APPEND outside_files d${d}/f${f})
+    endforeach()
+  endforeach()
 endif()
 
 if(RELATIVE)
@@ -85,10 +95,27 @@ else()
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "temporary directory: empty")
 endif()
 if(OUTSIDE)
-  if(EXISTS "${OUTSIDE}/keep.txt")
+  set(damaged 0)
+  foreach(name IN LISTS outside_files)
+    if(name STREQUAL "keep.txt")
+      set(expected "keep")
+    else()
+      set(expected "outside ${name}\n")
+    endif()
+    set(content "")
+    if(EXISTS "${OUTSIDE}/${name}")
+      file(READ "${OUTSIDE}/${name}" content)
+    endif()
+    if(NOT content STREQUAL expected)
+      math(EXPR damaged "${damaged} + 1")
+    endif()
+  endforeach()
+  list(LENGTH outside_files total)
+  if(damaged EQUAL 0)
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "outside directory: intact")
   else()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "outside directory: DAMAGED")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo
+                    "outside directory: DAMAGED (${damaged} of ${total} files changed or gone)")
   endif()
   file(REMOVE_RECURSE "${OUTSIDE}")
 endif()
