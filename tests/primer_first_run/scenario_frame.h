@@ -5,12 +5,16 @@
 //   ScenarioFrame frame;              // lock, home, guard
 //   const TempHome& tmp = frame.tmp;
 //
-// Members are destroyed in reverse order of declaration, so on return and
-// on a failed check alike the guard restores the environment first, then the
-// home is removed, then the lock released.
+// On return and on a failed check alike the guard restores the environment
+// first, then the home is removed, then the lock released. A home that cannot
+// be removed whole fails the scenario: a notice names the home and the first
+// error, on a scenario that had passed and on one that had already failed.
 #pragma once
 
+#include <exception>
 #include <mutex>
+#include <optional>
+#include <source_location>
 #include <string>
 #include <utility>
 
@@ -42,15 +46,38 @@ inline runner::Message operator+(runner::Message message, const OutputText& show
 
 struct ScenarioFrame {
   // A home that cannot be created ends the scenario with the failed-result
-  // notice, after which only the lock is released.
-  ScenarioFrame()
+  // notice, after which only the lock is released. `where` (the scenario's
+  // line) is the position a notice about a home left behind points at.
+  explicit ScenarioFrame(std::source_location where = std::source_location::current())
       : lock(ENV_LOCK.lock()),
         tmp(runner::require_ok(TempHome::create())),
-        guard(tmp.path(), tmp.path(), std::string(OVERRIDE_VERSION)) {}
+        guard(std::in_place, tmp.path(), tmp.path(), std::string(OVERRIDE_VERSION)),
+        where_(runner::Location::from(where)),
+        unwinding_(std::uncaught_exceptions()) {}
+
+  // Restores the environment, then removes the home. When the home stays, a
+  // scenario that was passing fails here; one already failing (unwinding)
+  // gets the notice added to its output, as a second exception cannot go.
+  ~ScenarioFrame() noexcept(false) {
+    guard.reset();
+    const platform::Status removed = tmp.remove();
+    if (removed) return;
+    const std::string message =
+        "temporary home left behind: " + tmp.path() + ": " + removed.error().render();
+    if (std::uncaught_exceptions() > unwinding_) {
+      runner::write_failure_notice(where_, message);
+    } else {
+      runner::fail_at(where_, message);
+    }
+  }
 
   std::unique_lock<std::mutex> lock;
   TempHome tmp;
-  EnvGuard guard;
+  std::optional<EnvGuard> guard;
+
+ private:
+  runner::Location where_;
+  int unwinding_;
 };
 
 }  // namespace primer

@@ -36,6 +36,11 @@ class XorShiftRandom final : public NameRandom {
   std::uint64_t state_ = 1;
 };
 
+std::function<platform::Status(const std::string&)>& removal_override() {
+  static std::function<platform::Status(const std::string&)> remove;
+  return remove;
+}
+
 std::string candidate_name(NameRandom& random) {
   std::string name = ".tmp";
   for (int i = 0; i < TempHome::kRandomChars; ++i) {
@@ -65,12 +70,26 @@ platform::Result<TempHome> TempHome::create_in(const std::string& base_dir, Name
       .with_context(*base);
 }
 
-TempHome::TempHome(TempHome&& other) noexcept : path_(std::move(other.path_)) {
+TempHome::TempHome(TempHome&& other) noexcept
+    : path_(std::move(other.path_)), removed_(other.removed_) {
   other.path_.clear();
 }
 
-TempHome::~TempHome() {
-  if (!path_.empty()) (void)platform::remove_tree(path_);
+TempHome::~TempHome() { (void)remove(); }
+
+platform::Status TempHome::remove() {
+  if (path_.empty() || removed_) return {};
+  removed_ = true;
+  if (!platform::path_exists(path_)) return {};
+  const auto& override_remove = removal_override();
+  return override_remove ? override_remove(path_) : platform::remove_tree(path_);
 }
+
+TempHome::RemovalOverride::RemovalOverride(
+    std::function<platform::Status(const std::string&)> remove) {
+  removal_override() = std::move(remove);
+}
+
+TempHome::RemovalOverride::~RemovalOverride() { removal_override() = nullptr; }
 
 }  // namespace primer

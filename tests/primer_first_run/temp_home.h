@@ -5,10 +5,12 @@
 // The product uses it as its home and as the plugin root, and may leave
 // anything behind in it, including a symbolic link that points outside: the
 // removal unlinks such a link and never enters it, so nothing outside the
-// home is ever touched.
+// home is ever touched. A home that cannot be removed whole is reported by
+// remove(), which the scenario frame turns into a failure.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/error.h"
@@ -45,8 +47,24 @@ class TempHome {
   TempHome(TempHome&& other) noexcept;
   TempHome& operator=(TempHome&&) = delete;
   TempHome(const TempHome&) = delete;
-  // Removes the directory tree; errors (the tree already gone, say) are ignored.
+  // Removes the directory tree unless remove() already did; errors are
+  // ignored here (nothing can report them).
   ~TempHome();
+
+  // Removes the directory tree now. Ok when it is gone, also when someone
+  // else removed it first; otherwise the first error met, which names the
+  // entry that stayed. Later calls, and the destructor, do nothing.
+  platform::Status remove();
+
+  // Replaces the tree removal for the lifetime of the object (tests that
+  // show how a home left behind is reported). Not for concurrent use.
+  class RemovalOverride {
+   public:
+    explicit RemovalOverride(std::function<platform::Status(const std::string&)> remove);
+    RemovalOverride(const RemovalOverride&) = delete;
+    RemovalOverride& operator=(const RemovalOverride&) = delete;
+    ~RemovalOverride();
+  };
 
   // The absolute path of the directory.
   const std::string& path() const { return path_; }
@@ -54,6 +72,7 @@ class TempHome {
  private:
   explicit TempHome(std::string path) : path_(std::move(path)) {}
   std::string path_;
+  bool removed_ = false;
 };
 
 }  // namespace primer

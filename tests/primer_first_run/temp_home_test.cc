@@ -9,6 +9,8 @@
 
 #include "platform/file.h"
 #include "platform/path.h"
+#include "runner/failure.h"
+#include "tests/primer_first_run/scenario_frame.h"
 #include "tests/primer_first_run/test_support.h"
 
 namespace primer {
@@ -177,6 +179,53 @@ TEST_F(TempHomeTest, AHomeRemovedBySomeoneElseIsDroppedQuietly) {
   ASSERT_TRUE(home.ok());
   fs::remove_all(home->path());
   // The destructor runs at the end of scope: no crash, nothing printed.
+}
+
+// A home the removal leaves behind fails its scenario, whether the scenario
+// had passed or had already failed, with a notice that names the home and
+// the first error; the environment was restored before the removal began.
+TEST_F(TempHomeTest, AHomeLeftBehindFailsItsScenario) {
+  struct Case {
+    const char* name;
+    bool body_fails;
+  };
+  constexpr Case kCases[] = {{"scenario that had passed", false},
+                             {"scenario already failing", true}};
+  testing::ScopedEnv env;
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.set(name, base());
+  env.set("ZIR_HOME", "before");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string home;
+    std::optional<std::string> zir_home_at_removal;
+    TempHome::RemovalOverride stuck([&](const std::string& path) -> platform::Status {
+      home = path;
+      zir_home_at_removal = platform::get_env("ZIR_HOME");
+      return platform::Error::custom("PermissionDenied", path + "/stuck: cannot remove");
+    });
+    unsigned frame_line = 0;
+    const testing::Captured captured = testing::run_captured([&] {
+      frame_line = __LINE__ + 1;
+      ScenarioFrame frame;
+      if (c.body_fails) RUNNER_FAIL("the check failed");
+    });
+    const std::string left = "temporary home left behind: " + home +
+                             ": Error { kind: PermissionDenied, message: " +
+                             runner::debug(home + "/stuck: cannot remove") + " }";
+    EXPECT_TRUE(captured.failed);
+    EXPECT_EQ(captured.message, c.body_fails ? "the check failed" : left);
+    EXPECT_EQ(zir_home_at_removal, std::optional<std::string>("before"));
+    // The notice points at the scenario's frame.
+    EXPECT_NE(captured.notice.find("temp_home_test.cc:" + std::to_string(frame_line) + ":"),
+              std::string::npos)
+        << captured.notice;
+    const std::string::size_type at = captured.notice.find(left + "\n");
+    EXPECT_NE(at, std::string::npos) << captured.notice;
+    if (c.body_fails) {
+      EXPECT_LT(captured.notice.find("the check failed\n"), at) << captured.notice;
+    }
+    ASSERT_TRUE(platform::remove_tree(home).ok());
+  }
 }
 
 }  // namespace
