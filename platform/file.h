@@ -49,9 +49,13 @@ Status create_directory(const std::string& path);
 
 // Removes `path` and, for a directory, everything below it. A symbolic link
 // (or junction) is removed itself and never followed, so a link planted in
-// the tree that points elsewhere leaves its target untouched. Entries made
-// read-only by their owner go too, as do directories it made unreadable.
-// Best effort: removes what it can and reports the first error.
+// the tree that points elsewhere leaves its target untouched, even one that
+// a running process swaps in for a directory while the removal goes on:
+// every directory is opened relative to its parent's descriptor or handle,
+// never through a path resolved again. Any depth, with a bounded number of
+// descriptors. Entries made read-only by their owner go too, as do
+// directories it made unreadable. Best effort: removes what it can; ok when
+// `path` is gone, else the first error met, naming the entry.
 Status remove_tree(const std::string& path);
 
 // Creates a symbolic link at `link` that points to `target`.

@@ -206,6 +206,7 @@ TEST_F(RemoveTreeTest, TreeDeeperThanAnyPathGoesWhole) {
 }
 
 TEST_F(RemoveTreeTest, HundredThousandFilesGo) {
+  if (!kPosixHost) GTEST_SKIP() << "under Wine, making the files alone takes minutes";
   const fs::path tree = base_ / "tree";
   constexpr int kDirsOfFiles = 100;
   constexpr int kFilesEach = 1000;
