@@ -17,6 +17,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The id of the message that wakes the coordinator for an interrupt; no
+// selection is that long.
+constexpr std::size_t kInterruptId = static_cast<std::size_t>(-1);
+
 // A started test whose result the coordinator has not handled yet.
 struct InFlight {
   platform::Thread thread;  // not joinable when the test ran without one
@@ -36,9 +40,17 @@ class Dispatcher {
     for (std::size_t id = 0; id < tests_.size(); ++id) {
       (config_.run_benchmarks && tests_[id].is_benchmark() ? benchmarks : tests).push_back(id);
     }
+    if (config_.interruption) {
+      config_.interruption->wake_with([channel = channel_] {
+        CompletedTest wake_up;
+        wake_up.id = kInterruptId;
+        channel->send(std::move(wake_up));
+      });
+    }
     const bool go_on =
         config_.workers > 1 ? run_concurrently(tests) : run_one_at_a_time(tests, false);
     if (go_on) run_one_at_a_time(benchmarks, true);
+    if (config_.interruption) config_.interruption->wake_with({});
     return std::move(result_);
   }
 
@@ -47,9 +59,12 @@ class Dispatcher {
   // was reported. Answers whether the run goes on.
   bool run_one_at_a_time(const std::vector<std::size_t>& ids, bool measure) {
     for (std::size_t id : ids) {
+      if (interrupted()) return stop_by_interrupt();
       if (!report(writer_.test_started(tests_[id]))) return false;
       if (!start(id, measure)) return false;
-      if (!finish(channel_->recv())) return false;
+      CompletedTest done = channel_->recv();
+      if (done.id == kInterruptId) return stop_by_interrupt();
+      if (!finish(std::move(done))) return false;
     }
     return true;
   }
@@ -62,6 +77,7 @@ class Dispatcher {
     std::size_t in_flight = 0;
     while (next < ids.size() || in_flight > 0) {
       while (in_flight < config_.workers && next < ids.size()) {
+        if (interrupted()) return stop_by_interrupt();
         const std::size_t id = ids[next++];
         const auto deadline = Clock::now() + config_.long_running_limit;
         if (!report(writer_.test_started(tests_[id])) || !start(id, false)) return abandon();
@@ -75,6 +91,7 @@ class Dispatcher {
           break;
         }
         done = channel_->recv_until(deadlines.front().second);
+        if (done && done->id == kInterruptId) return stop_by_interrupt();
         const auto now = Clock::now();
         while (!deadlines.empty() && deadlines.front().second <= now) {
           const std::size_t id = deadlines.front().first;
@@ -86,6 +103,7 @@ class Dispatcher {
           }
         }
       }
+      if (done->id == kInterruptId) return stop_by_interrupt();
       --in_flight;
       if (!finish(std::move(*done))) return abandon();
     }
@@ -147,6 +165,16 @@ class Dispatcher {
   bool report(platform::Status status) {
     if (!status && result_.io) result_.io = std::move(status);
     return result_.io.ok();
+  }
+
+  bool interrupted() const {
+    return config_.interruption && config_.interruption->recorded().has_value();
+  }
+
+  // An interrupt ends the run like fail fast: nothing starts any more.
+  bool stop_by_interrupt() {
+    result_.interrupted = true;
+    return abandon();
   }
 
   // Gives up the tests still in flight: their results are never reported and

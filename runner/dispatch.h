@@ -12,6 +12,7 @@
 
 #include "platform/error.h"
 #include "platform/thread.h"
+#include "runner/interruption.h"
 #include "runner/options.h"
 #include "runner/report/writer.h"
 #include "runner/test.h"
@@ -33,6 +34,9 @@ struct DispatchConfig {
   // on the calling thread).
   std::function<platform::Result<platform::Thread>(std::string name, std::function<void()> body)>
       spawn;
+  // When set, an interrupt recorded there stops the run: no test starts
+  // after it, and the tests in flight are abandoned as with fail fast.
+  Interruption* interruption = nullptr;
 };
 
 struct DispatchResult {
@@ -41,9 +45,11 @@ struct DispatchResult {
   // Set when the run cannot go on: a worker thread could not be created for a
   // reason other than "would block". The message is for a failure notice.
   std::optional<std::string> fatal_message;
-  // True when fail fast stopped the run with tests still running: their
+  // True when fail fast or an interrupt stopped the run with tests still running: their
   // threads are abandoned and the process must end without waiting for them.
   bool abandoned_tests = false;
+  // True when an interrupt stopped the run.
+  bool interrupted = false;
 };
 
 // Runs `tests` in order. For each result, `on_result` is called first (the log

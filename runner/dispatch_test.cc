@@ -12,6 +12,7 @@
 #include "runner/capture.h"
 #include "runner/execute.h"
 #include "runner/failure.h"
+#include "runner/interruption.h"
 #include "runner/testing/recording_writer.h"
 
 namespace runner {
@@ -82,6 +83,14 @@ TestResult prints_letters() {
     std::cout << kLetter;
     if (i % 50 == 0) std::this_thread::yield();
   }
+  return std::nullopt;
+}
+// Stands for the interrupt watcher: records an interrupt while the test
+// runs, then stays in flight until released.
+Interruption* g_interruption = nullptr;
+TestResult interrupts_the_run() {
+  g_interruption->interrupt(15);
+  wait_for_release();
   return std::nullopt;
 }
 void measured_bench(Bencher& b) {
@@ -262,6 +271,47 @@ TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
   EXPECT_EQ(g_calls, 0);
   g_release = true;  // let the abandoned thread end before the next test
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+// An interrupt, whenever it comes, stops the run like fail fast: nothing
+// starts after it, and the tests in flight are abandoned unreported.
+TEST_F(DispatchTest, AnInterruptStartsNothingMoreAndAbandonsTestsInFlight) {
+  struct Case {
+    const char* what;
+    std::uint64_t workers;
+    bool before_dispatch;
+    std::vector<TestDescriptor> tests;
+    std::vector<std::string> calls;
+    bool abandoned;
+  };
+  const Case cases[] = {
+      {"one worker, mid-test", 1, false,
+       {make("a", passes), make("interrupter", interrupts_the_run), make("never", passes)},
+       {"started a", "log a", "finished a", "started interrupter"}, true},
+      {"two workers, both busy", 2, false,
+       {make("blocked", blocks_until_released), make("interrupter", interrupts_the_run),
+        make("never", passes)},
+       {"started blocked", "started interrupter"}, true},
+      {"before the first test", 2, true, {make("never", passes)}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    writer.calls.clear();
+    tally = RunTally{};
+    Interruption interruption;
+    g_interruption = &interruption;
+    if (c.before_dispatch) interruption.interrupt(2);
+    config.workers = c.workers;
+    config.interruption = &interruption;
+    const DispatchResult result = run(c.tests);
+    EXPECT_TRUE(result.interrupted);
+    EXPECT_EQ(result.abandoned_tests, c.abandoned);
+    EXPECT_THAT(writer.calls, ::testing::ElementsAreArray(c.calls));
+    EXPECT_EQ(interruption.recorded(), c.before_dispatch ? 2 : 15);
+    g_release = true;  // let the abandoned threads end before the next case
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {

@@ -8,6 +8,13 @@
 // the guard and the home have been undone, so the lock is simply released:
 // C++ mutexes have no poisoned state, and the next scenario takes the lock as
 // usual with no message.
+//
+// When the runner ends the process with scenarios still running (fail fast
+// with several workers, or an interrupt), the suite stops: the product run in
+// flight is killed, so its scenario fails, restores the environment and
+// removes its home; scenarios still waiting for the lock give it back at once
+// without making a home; and the runner ends the process only once it holds
+// the lock itself.
 #pragma once
 
 #include <mutex>
@@ -21,14 +28,13 @@ class EnvLock {
   EnvLock& operator=(const EnvLock&) = delete;
 
   // Waits until the lock is free; the returned guard holds it until it goes
-  // out of scope.
-  [[nodiscard]] std::unique_lock<std::mutex> lock() {
-    return std::unique_lock<std::mutex>(*mutex_);
-  }
+  // out of scope. While the suite is stopping, gives it back at once and ends
+  // the calling scenario with a failure (never reported: the run is over).
+  [[nodiscard]] std::unique_lock<std::mutex> lock();
 
-  // Waits until the lock is free and keeps it for as long as the process
-  // lives.
-  void hold_until_exit() { mutex_->lock(); }
+  // Stops the suite (see above) and returns once the calling thread holds
+  // the lock, which it keeps for as long as the process lives.
+  void stop_scenarios_and_hold() noexcept;
 
  private:
   // Never destroyed: a worker thread still holding the lock while the
@@ -37,10 +43,9 @@ class EnvLock {
 };
 
 // Created unlocked during static initialisation, before the entry point runs.
-// When the runner ends the process with scenarios still running (fail fast
-// with several workers), it first waits for this lock, so that every home
-// made is removed: a scenario removes its home before it lets go, and one
-// still waiting once the runner holds the lock never makes one.
 extern EnvLock ENV_LOCK;
+
+// Whether the suite is stopping: no product run may start any more.
+bool scenarios_stopping();
 
 }  // namespace primer

@@ -1,0 +1,43 @@
+# End-to-end cases of runs that end early: fail fast with several workers,
+# and SIGINT, SIGTERM and SIGHUP mid-test, sent to the runner alone and to
+# its process group, on the suite against a fake product that hangs and on a
+# table whose test sleeps. Each case checks that nothing is left behind: no
+# product still running, no home in TMPDIR, a complete report, and an end by
+# the same signal (e2e/interrupt_case.sh, e2e/fail_fast_stops_case.sh).
+if(CMAKE_CROSSCOMPILING OR NOT TARGET primer_first_run OR NOT TARGET long_running)
+  return()
+endif()
+
+set(interrupt_fake_env "BUILD_BIN_EXE_qor=$<TARGET_FILE:fake_qor>")
+
+foreach(workers 2 7)
+  add_test(NAME e2e.fail_fast_stops_${workers}_workers
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/fail_fast_stops_case.sh $<TARGET_FILE:primer_first_run> ${workers})
+  set_tests_properties(e2e.fail_fast_stops_${workers}_workers PROPERTIES
+    ENVIRONMENT "${interrupt_fake_env}")
+endforeach()
+
+foreach(signal INT TERM HUP)
+  foreach(target runner group)
+    foreach(format pretty junit)
+      set(name e2e.interrupt_primer_${format}_sig${signal}_to_${target})
+      add_test(NAME ${name}
+        COMMAND ${CMAKE_SOURCE_DIR}/e2e/interrupt_case.sh $<TARGET_FILE:primer_first_run>
+                primer ${format} ${signal} ${target})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${interrupt_fake_env}")
+    endforeach()
+  endforeach()
+endforeach()
+# JSON lines on the suite, and every format on a table whose test sleeps.
+foreach(signal INT TERM)
+  add_test(NAME e2e.interrupt_primer_json_sig${signal}_to_group
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/interrupt_case.sh $<TARGET_FILE:primer_first_run>
+            primer json ${signal} group)
+  set_tests_properties(e2e.interrupt_primer_json_sig${signal}_to_group PROPERTIES
+    ENVIRONMENT "${interrupt_fake_env}")
+  foreach(format pretty json junit)
+    add_test(NAME e2e.interrupt_table_${format}_sig${signal}
+      COMMAND ${CMAKE_SOURCE_DIR}/e2e/interrupt_case.sh $<TARGET_FILE:long_running>
+              table ${format} ${signal} runner)
+  endforeach()
+endforeach()

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Interrupts a run mid-test and checks that it leaves nothing behind: the
+# runner ends by the same signal, its report is complete in its format, no
+# product it started still runs, and its private TMPDIR is empty.
+#
+# Usage: interrupt_case.sh EXE KIND FORMAT SIGNAL TARGET
+#   KIND    primer: EXE is primer_first_run, BUILD_BIN_EXE_qor names the
+#           fake product, which hangs in the first scenario's run;
+#           table: EXE is long_running, whose second test sleeps a minute
+#   FORMAT  pretty, json or junit
+#   SIGNAL  INT, TERM or HUP
+#   TARGET  runner: the signal goes to the runner alone (a CI cancel,
+#           timeout); group: to its whole process group (Ctrl-C at a terminal)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+exe=${1:?usage: interrupt_case.sh EXE KIND FORMAT SIGNAL TARGET}
+kind=${2:?missing KIND}
+format=${3:?missing FORMAT}
+signal=${4:?missing SIGNAL}
+target=${5:?missing TARGET}
+
+fail() {
+  echo "interrupt_case: $*" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+count=$work/count
+
+# Job control gives the run a process group of its own, as a shell at a
+# terminal does, and keeps SIGINT at its default in the background job.
+set -m
+case $kind in
+  primer)
+    TMPDIR=$work/tmp FAKE_QOR_MODE=count:$count,sleep:60000 TEST_RUNNER_UNSTABLE=1 \
+      "$exe" -X unstable --format "$format" --test-threads 1 >"$work/report" 2>"$work/err" &
+    ;;
+  table)
+    TMPDIR=$work/tmp TEST_RUNNER_UNSTABLE=1 \
+      "$exe" -X unstable --format "$format" --test-threads 2 >"$work/report" 2>"$work/err" &
+    ;;
+  *) fail "unknown kind $kind" ;;
+esac
+pid=$!
+set +m
+
+# Wait until the run is mid-test: the product sleeps, or the quick test of
+# the table has been reported (the JUnit report shows nothing before its end).
+started=false
+for _ in $(seq 300); do
+  case $kind/$format in
+    primer/*) [ -s "$count" ] && started=true ;;
+    table/junit) sleep 1 && started=true ;;
+    table/*) grep -q finishes_at_once "$work/report" && started=true ;;
+  esac
+  $started && break
+  sleep 0.1
+done
+$started || fail "the run did not reach its test"
+
+sent=$(date +%s%N)
+if [ "$target" = group ]; then
+  kill -s "$signal" -- "-$pid"
+else
+  kill -s "$signal" "$pid"
+fi
+for _ in $(seq 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && { kill -KILL -- "-$pid"; fail "still running 30 s after SIG$signal"; }
+status=0
+wait "$pid" || status=$?
+echo "ended $(( ($(date +%s%N) - sent) / 1000000 )) ms after SIG$signal"
+
+expected=$((128 + $(kill -l "$signal")))
+[ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected (SIG$signal)"
+if [ -s "$work/err" ]; then
+  cat "$work/err" >&2
+  fail "standard error is not empty"
+fi
+
+case $format in
+  pretty)
+    last=$(grep -v '^$' "$work/report" | tail -n 1)
+    [[ $last == "test result: "* ]] || fail "the report ends with: $last"
+    ;;
+  json)
+    "$here/check_json_lines.sh" "$work/report" >"$work/view"
+    jq -se '.[-1].type == "suite" and (.[-1].event == "ok" or .[-1].event == "failed")' \
+      "$work/view" >/dev/null || fail "the last JSON line is no suite result: $(tail -n 1 "$work/view")"
+    ;;
+  junit)
+    "$here/check_junit.sh" "$work/report" >/dev/null
+    ;;
+  *) fail "unknown format $format" ;;
+esac
+
+if [ "$kind" = primer ]; then
+  [ -s "$count" ] || fail "the product never ran"
+  while read -r product_pid _; do
+    for _ in $(seq 20); do
+      [ -e "/proc/$product_pid" ] || break
+      sleep 0.1
+    done
+    [ -e "/proc/$product_pid" ] && fail "product $product_pid still runs"
+  done <"$count"
+fi
+left=$(ls -A "$work/tmp")
+[ -z "$left" ] || fail "left in TMPDIR: $left"
+echo "interrupt_case: $kind $format SIG$signal to the $target: sound"

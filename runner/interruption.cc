@@ -1,0 +1,35 @@
+#include "runner/interruption.h"
+
+#include "platform/interrupt.h"
+
+namespace runner {
+
+void Interruption::interrupt(int interrupt) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (closed_) {
+    lock.unlock();
+    platform::end_by_interrupt(interrupt);
+  }
+  if (interrupt_) return;
+  interrupt_ = interrupt;
+  if (wake_) wake_();
+}
+
+std::optional<int> Interruption::recorded() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return interrupt_;
+}
+
+void Interruption::wake_with(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wake_ = std::move(wake);
+  if (interrupt_ && wake_) wake_();
+}
+
+std::optional<int> Interruption::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  closed_ = true;
+  return interrupt_;
+}
+
+}  // namespace runner

@@ -1,0 +1,45 @@
+// How an interrupt of a run (Ctrl-C, SIGTERM, a closed terminal) reaches the
+// coordinating thread.
+//
+// The platform's watcher reports the first interrupt from a thread of its own
+// (platform/interrupt.h); the coordinator is usually asleep on its channel,
+// waiting for a result. `Interruption` records the interrupt and wakes the
+// coordinator through the call that the dispatcher set, so that it stops
+// starting tests, finishes the report and ends the process by the interrupt.
+// Once the coordinator has looked for the last time (close), a late interrupt
+// ends the process at once: nobody would act on it any more.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace runner {
+
+class Interruption {
+ public:
+  // Records `interrupt` (the first one only) and calls the wake-up set with
+  // wake_with, if any. After close(), ends the process by `interrupt` at once
+  // instead. Called from the watcher's thread.
+  void interrupt(int interrupt);
+
+  // The interrupt recorded so far, if any.
+  std::optional<int> recorded() const;
+
+  // Sets what interrupt() calls to wake the coordinator; called at once when
+  // an interrupt is already recorded. An empty function removes it. `wake`
+  // runs under this object's lock: it must not call back into it.
+  void wake_with(std::function<void()> wake);
+
+  // The coordinator's last look: answers the interrupt recorded so far; any
+  // later one ends the process at once.
+  std::optional<int> close();
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<int> interrupt_;
+  std::function<void()> wake_;
+  bool closed_ = false;
+};
+
+}  // namespace runner
