@@ -85,13 +85,21 @@ TestResult prints_letters() {
   }
   return std::nullopt;
 }
+// Waits until released, or for 5 s at most, so that a dispatcher that waits
+// for the test shows up as reporting it instead of hanging.
+TestResult waits_a_while() {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!g_release.load() && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
 // Stands for the interrupt watcher: records an interrupt while the test
-// runs, then stays in flight until released.
+// runs, then waits a while.
 Interruption* g_interruption = nullptr;
 TestResult interrupts_the_run() {
   g_interruption->interrupt(15);
-  wait_for_release();
-  return std::nullopt;
+  return waits_a_while();
 }
 void measured_bench(Bencher& b) {
   ++g_calls;
@@ -289,9 +297,9 @@ TEST_F(DispatchTest, AnInterruptStartsNothingMoreAndAbandonsTestsInFlight) {
        {make("a", passes), make("interrupter", interrupts_the_run), make("never", passes)},
        {"started a", "log a", "finished a", "started interrupter"}, true},
       {"two workers, both busy", 2, false,
-       {make("blocked", blocks_until_released), make("interrupter", interrupts_the_run),
+       {make("waiting", waits_a_while), make("interrupter", interrupts_the_run),
         make("never", passes)},
-       {"started blocked", "started interrupter"}, true},
+       {"started waiting", "started interrupter"}, true},
       {"before the first test", 2, true, {make("never", passes)}, {}, false},
   };
   for (const Case& c : cases) {

@@ -7,7 +7,6 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "runner/failure.h"
-#include "tests/primer_first_run/env_lock.h"
 
 namespace primer {
 namespace {
@@ -101,10 +100,10 @@ platform::EnvList hook_environment(platform::EnvList env, const std::string& hom
 
 HookOutput run_hook_check(const std::string& home, std::string_view payload,
                           const EnvPairs& extra) {
-  // The run is ending (fail fast, an interrupt): no product starts any more.
-  if (scenarios_stopping()) RUNNER_FAIL("the run is ending: the product is not started");
   const std::string product = locate_product();
   runner::require_ok_msg(platform::check_regular_file(product), "qor binary must be built");
+  // The run is ending (fail fast, an interrupt): no product starts any more.
+  if (scenarios_stopping()) RUNNER_FAIL("the run is ending: the product is not started");
 
   std::vector<std::string> argv;
   if (auto launcher = platform::get_env(launcher_variable())) argv = split_at_spaces(*launcher);

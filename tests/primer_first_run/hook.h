@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/primer_first_run/env_lock.h"  // scenarios_stopping
 
 namespace primer {
 
