@@ -293,13 +293,19 @@ TEST_F(DispatchTest, AnInterruptStartsNothingMoreAndAbandonsTestsInFlight) {
     bool abandoned;
   };
   const Case cases[] = {
-      {"one worker, mid-test", 1, false,
+      {"one worker, mid-test",
+       1,
+       false,
        {make("a", passes), make("interrupter", interrupts_the_run), make("never", passes)},
-       {"started a", "log a", "finished a", "started interrupter"}, true},
-      {"two workers, both busy", 2, false,
+       {"started a", "log a", "finished a", "started interrupter"},
+       true},
+      {"two workers, both busy",
+       2,
+       false,
        {make("waiting", waits_a_while), make("interrupter", interrupts_the_run),
         make("never", passes)},
-       {"started waiting", "started interrupter"}, true},
+       {"started waiting", "started interrupter"},
+       true},
       {"before the first test", 2, true, {make("never", passes)}, {}, false},
   };
   for (const Case& c : cases) {
