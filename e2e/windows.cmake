@@ -54,3 +54,26 @@ if(TARGET primer_first_run AND TARGET qor)
       ENVIRONMENT_MODIFICATION "BUILD_BIN_EXE_qor=unset:;TEST_RUNNER_THREADS=unset:;TERM=unset:")
   endforeach()
 endif()
+
+# A console Ctrl-C (played by fixtures/ctrl_c on the console that script(1)
+# gives Wine) while a test sleeps: the report ends with its summary and the
+# run ends with STATUS_CONTROL_C_EXIT. On the table whose second test sleeps
+# a minute, and on the suite whose fake product sleeps a minute.
+find_program(SCRIPT_PROGRAM script)
+if(SCRIPT_PROGRAM AND TARGET ctrl_c AND TARGET long_running)
+  add_test(NAME e2e.windows_interrupt_table
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
+      "test result: ok. 1 passed; 0 failed;"
+      $<TARGET_FILE:ctrl_c> 5000 long_running.exe --test-threads 2 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:long_running>)
+  set_tests_properties(e2e.windows_interrupt_table PROPERTIES TIMEOUT 120)
+endif()
+if(SCRIPT_PROGRAM AND TARGET ctrl_c AND TARGET primer_first_run AND TARGET fake_qor)
+  add_test(NAME e2e.windows_interrupt_primer
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
+      "test result: ok. 0 passed; 0 failed;"
+      $<TARGET_FILE:ctrl_c> 5000 primer_first_run.exe --test-threads 1 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:primer_first_run>)
+  set_tests_properties(e2e.windows_interrupt_primer PROPERTIES TIMEOUT 120
+    ENVIRONMENT "BUILD_BIN_EXE_qor=$<TARGET_FILE:fake_qor>;FAKE_QOR_MODE=sleep:60000")
+endif()

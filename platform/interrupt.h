@@ -34,4 +34,17 @@ Status watch_interrupts(std::function<void(int interrupt)> on_first);
 // STATUS_CONTROL_C_EXIT (0xC000013A). Nothing is flushed: callers flush first.
 [[noreturn]] void end_by_interrupt(int interrupt);
 
+// For a test helper that plays the terminal: from now on this process drops
+// every interrupt sent to it (a handler that does nothing; the programs it
+// starts get the default, as handlers do not pass to a started program).
+void drop_interrupts();
+
+// Interrupts every process of the caller's process group (POSIX, SIGINT) or
+// console (Windows, CTRL_C_EVENT), as Ctrl-C typed at a terminal does. On
+// POSIX that leaves out the programs that run_piped starts, each of which
+// leads a group of its own; on Windows they share the console and get it.
+// For the same test helper, after drop_interrupts. Errors: the system
+// refuses (a Windows process without a console).
+Status interrupt_own_group();
+
 }  // namespace platform

@@ -22,7 +22,7 @@ for stage in $stages; do
     default) run_preset default ;;
     asan) ASAN_OPTIONS=detect_leaks=1 run_preset asan ;;
     # ThreadSanitizer is for the dispatcher and the hook runner's threads.
-    tsan) TSAN_OPTIONS=halt_on_error=1 run_preset tsan -R 'Dispatch|Capture|Failure|Hook|e2e\.demo' ;;
+    tsan) TSAN_OPTIONS=halt_on_error=1 run_preset tsan -R 'Dispatch|Capture|Failure|Hook|e2e\.demo|e2e\.interrupt|e2e\.fail_fast_stops' ;;
     windows) bash scripts/test-windows.sh ;;
     *) echo "unknown stage $stage" >&2; exit 2 ;;
   esac
