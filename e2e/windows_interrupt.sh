@@ -23,6 +23,9 @@ fail() {
   printf '%s\n' "$out" >&2
   exit 1
 }
-[[ $out == *"$summary"* ]] || fail "no summary line starting \"$summary\""
-[[ $out == *"exit code: 0xC000013A"* ]] || fail "not ended as by a console Ctrl-C"
+# Wine's console draws spaces as cursor moves and wraps long lines: compare
+# without any white space.
+squashed=$(tr -d ' \n' <<<"$out")
+[[ $squashed == *"$(tr -d ' ' <<<"$summary")"* ]] || fail "no summary line starting \"$summary\""
+[[ $squashed == *"exitcode:0xC000013A"* ]] || fail "not ended as by a console Ctrl-C"
 echo "windows_interrupt: the report is complete and the run ended as by Ctrl-C"
