@@ -1,5 +1,7 @@
 #include "runner/interruption.h"
 
+#include <cstdio>
+
 #include "platform/interrupt.h"
 
 namespace runner {
@@ -8,7 +10,7 @@ void Interruption::interrupt(int interrupt) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (closed_) {
     lock.unlock();
-    platform::end_by_interrupt(interrupt);
+    end_process_by(interrupt);
   }
   if (interrupt_) return;
   interrupt_ = interrupt;
@@ -24,6 +26,20 @@ void Interruption::wake_with(std::function<void()> wake) {
   std::lock_guard<std::mutex> lock(mutex_);
   wake_ = std::move(wake);
   if (interrupt_ && wake_) wake_();
+}
+
+Interruption& watched_interruption() {
+  static Interruption* const interruption = [] {
+    auto* created = new Interruption;
+    (void)platform::watch_interrupts([created](int interrupt) { created->interrupt(interrupt); });
+    return created;
+  }();
+  return *interruption;
+}
+
+void end_process_by(int interrupt) {
+  std::fflush(nullptr);
+  platform::end_by_interrupt(interrupt);
 }
 
 std::optional<int> Interruption::close() {

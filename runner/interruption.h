@@ -42,4 +42,14 @@ class Interruption {
   bool closed_ = false;
 };
 
+// The process's Interruption, fed by the platform's interrupt watcher, which
+// the first call starts: make it before the run starts any thread. Without a
+// watcher (it could not start) interrupts keep their default effect. Never
+// destroyed: the watcher may use it until the process ends.
+Interruption& watched_interruption();
+
+// Flushes the C streams and ends the process by `interrupt`
+// (platform::end_by_interrupt).
+[[noreturn]] void end_process_by(int interrupt);
+
 }  // namespace runner

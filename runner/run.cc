@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "platform/arguments.h"
-#include "platform/interrupt.h"
 #include "platform/stdio.h"
 #include "platform/terminal.h"
 #include "platform/thread.h"
@@ -16,7 +15,6 @@
 #include "runner/command_line.h"
 #include "runner/dispatch.h"
 #include "runner/failure.h"
-#include "runner/interruption.h"
 #include "runner/report/io_error.h"
 #include "runner/report/json.h"
 #include "runner/report/junit.h"
@@ -108,29 +106,12 @@ std::vector<void (*)() noexcept>& abandoned_exit_handlers() {
 }
 
 // What the table asked to be done before the process ends with tests still
-// running on their threads, last added first. The report is out first: a
-// handler may wait for a test to let go.
+// running on their threads, last added first. What was written so far is
+// flushed first: a handler may wait for a test to let go.
 void run_abandoned_exit_handlers() {
   std::fflush(nullptr);
   const auto& handlers = abandoned_exit_handlers();
   for (auto fn = handlers.rbegin(); fn != handlers.rend(); ++fn) (*fn)();
-}
-
-// The interrupts of this process's runs. Never destroyed: the watcher thread
-// may use it until the process ends.
-Interruption& run_interruption() {
-  static Interruption* const interruption = new Interruption;
-  return *interruption;
-}
-
-// Turns the first interrupt into a stop of the run; once per process.
-void watch_interrupts_once() {
-  static bool watching = false;
-  if (watching) return;
-  watching = true;
-  // Without a watcher an interrupt ends the run where it stands, as it would
-  // in any program: nothing better to do than go on.
-  (void)platform::watch_interrupts([](int interrupt) { run_interruption().interrupt(interrupt); });
 }
 
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
@@ -162,7 +143,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   config.run_benchmarks = options.run_benchmarks;
   config.fail_fast = options.fail_fast;
   config.time = options.time;
-  config.interruption = &run_interruption();
+  config.interruption = &watched_interruption();
   const auto on_result = [log](const CompletedTest& test) -> platform::Status {
     return log ? log->record_result(test) : platform::Status();
   };
@@ -185,10 +166,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
     }
   }
   if (result.abandoned_tests && !result.interrupted) run_abandoned_exit_handlers();
-  if (const auto interrupt = run_interruption().close()) {
-    std::fflush(nullptr);
-    platform::end_by_interrupt(*interrupt);
-  }
+  if (const auto interrupt = watched_interruption().close()) end_process_by(*interrupt);
   // Tests abandoned by fail fast or by a stop still run on their threads:
   // end the process now instead of tearing down state they may be using.
   if (result.abandoned_tests) std::_Exit(status);
@@ -239,8 +217,9 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
 
   if (options.list) return list_tests(table, options, *sink, log_ptr);
 
-  // Before the run starts any thread, so that every thread inherits it.
-  watch_interrupts_once();
+  // Before the run starts any thread, so that every thread inherits the
+  // blocked interrupts.
+  (void)watched_interruption();
   if (!options.no_capture) {
     install_failure_hook();
     install_stream_capture();
