@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# Soak: runs the whole suite against the fake qor many times, each run with
+# one misbehaviour drawn at random (of the product: hangs, leftovers holding
+# its pipes or racing the home's removal, crashes, floods; of the run: a
+# SIGINT, SIGTERM or SIGHUP to the suite at a random moment, fail fast with
+# several workers), in a random report format and worker count. After every
+# run it checks what must hold whatever happened:
+#   - the run's TMPDIR is empty: every home is gone;
+#   - no product process of the run is alive;
+#   - the exit status agrees with the summary: 0 with "test result: ok", 101
+#     with FAILED, or death by the signal that was sent;
+#   - the report parses: JSON lines each through jq, JUnit through xmllint;
+#   - nothing outside TMPDIR changed: a directory the product is pointed at
+#     (through a link in its home) keeps its files, byte for byte.
+# A failed run keeps its folder and the script goes on; the last line sums up.
+#
+# Usage: bench/soak.sh --suite PATH --fake PATH [--runs N] [--seed S]
+#                      [--work DIR] [--limit SECONDS] [--skip REGEX]
+#   --runs   how many runs (default 500)
+#   --seed   seed of the random choices (default: from the clock), printed so
+#            that a run can be repeated
+#   --work   where the runs' folders go (default: a new folder under /tmp)
+#   --limit  seconds after which a run counts as hung and is killed (120)
+#   --skip   leave out the misbehaviours whose label matches this regular
+#            expression (grep -E)
+set -uo pipefail
+
+runs=500
+seed=
+suite=
+fake=
+work=
+limit=120
+skip=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --suite) suite=$2; shift 2 ;;
+    --fake) fake=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --limit) limit=$2; shift 2 ;;
+    --skip) skip=$2; shift 2 ;;
+    *) echo "soak: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ -x "$suite" ] && [ -x "$fake" ] || { echo "soak: --suite and --fake must name executables" >&2; exit 2; }
+suite=$(realpath "$suite")
+fake=$(realpath "$fake")
+here=$(cd "$(dirname "$0")" && pwd)
+seed=${seed:-$(date +%s)}
+RANDOM=$seed
+work=${work:-$(mktemp -d /tmp/soak.XXXXXX)}
+mkdir -p "$work"
+echo "soak: $runs runs, seed $seed, folders under $work"
+
+# One misbehaviour a line: a label; FAKE_QOR_MODE (- for none); what
+# happens to the run (- for nothing, "signal" for a signal to the suite at a
+# random moment); extra variables for the suite, comma-separated (- for
+# none). OUTSIDE stands for the outside folder's path.
+cases=(
+  "well-behaved - - -"
+  "exit-status exit:3 - -"
+  "crash sigkill - -"
+  "no-read no-read,exit:1 - -"
+  "flood flood - -"
+  "flood-16MiB-failing stdout-bytes:16777216,exit:1 - -"
+  "pattern-flood pattern-bytes:9999991 - -"
+  "invalid-utf8 invalid-utf8,exit:1 - -"
+  "deep-line deep - -"
+  "link-outside symlink-out:OUTSIDE,exit:1 - -"
+  "read-only-tree read-only-tree - -"
+  "emit-always emit-always - -"
+  "signal-well-behaved - signal -"
+  "signal-flood stdout-bytes:16777216 signal -"
+  "signal-crash sigkill signal -"
+  "signal-read-only read-only-tree signal -"
+)
+if [ -n "$skip" ]; then
+  kept=()
+  for c in "${cases[@]}"; do echo "${c%% *}" | grep -qE -- "$skip" || kept+=("$c"); done
+  cases=("${kept[@]}")
+fi
+signals=(INT TERM HUP)
+formats=(pretty terse json junit)
+
+# Digests of every file under a folder, and its entries, sorted.
+digest() { (cd "$1" && find . -printf '%p %y %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+
+# Process ids of the run's own product (its copy of the fake has a path of
+# its own), the suite excepted.
+product_pids() { pgrep -f "^$1/qor" || true; }
+
+# Whether the report agrees with the status; prints why not.
+check_report() {
+  local format=$1 out=$2 status=$3 signalled=$4
+  if [ -n "$signalled" ] && [ "$status" -eq $((128 + $(kill -l "$signalled"))) ]; then
+    # Ended by the signal: the report may stop anywhere, but each JSON line
+    # written whole must parse.
+    [ "$format" = json ] && [ -s "$out" ] || return 0
+    local whole=$out
+    if [ "$(tail -c 1 "$out" | od -An -tx1 | tr -d ' ')" != 0a ]; then
+      whole=$out.whole
+      sed '$d' "$out" >"$whole"
+    fi
+    jq -c . "$whole" >/dev/null 2>&1 || { echo "JSON lines written before the signal do not parse"; return 1; }
+    return 0
+  fi
+  case $status in 0 | 101) ;; *) echo "exit status $status"; return 1 ;; esac
+  case $format in
+    pretty | terse)
+      if [ "$status" -eq 0 ]; then
+        grep -q '^test result: ok\.' "$out" || { echo "status 0 without \"test result: ok\""; return 1; }
+      else
+        grep -q '^test result: FAILED\.' "$out" || { echo "status 101 without \"test result: FAILED\""; return 1; }
+      fi
+      ;;
+    json)
+      bash "$here/../e2e/check_json_lines.sh" "$out" >/dev/null || { echo "JSON report does not parse"; return 1; }
+      local event
+      event=$(jq -r 'select(.type == "suite" and .event != "started") | .event' "$out" | tail -n 1)
+      if { [ "$status" -eq 0 ] && [ "$event" != ok ]; } || { [ "$status" -eq 101 ] && [ "$event" != failed ]; }; then
+        echo "status $status with suite event \"$event\""
+        return 1
+      fi
+      ;;
+    junit)
+      xmllint --huge --noout "$out" 2>/dev/null || { echo "JUnit report does not parse"; return 1; }
+      local failures
+      failures=$(xmllint --huge --xpath 'string(/testsuites/testsuite/@failures)' "$out")
+      if { [ "$status" -eq 0 ] && [ "$failures" != 0 ]; } || { [ "$status" -eq 101 ] && [ "$failures" = 0 ]; }; then
+        echo "status $status with $failures failures in the JUnit report"
+        return 1
+      fi
+      ;;
+  esac
+}
+
+failed=0
+declare -A tally
+for ((run = 1; run <= runs; run++)); do
+  dir=$work/run-$run
+  # The outside folder has the layout that a racing leftover mirrors in the
+  # home, so that a removal led outside by a link would find files to take.
+  mkdir -p "$dir/tmp" "$dir/outside"
+  for d in 0 1 2 3 4 5 6 7 8 9; do
+    mkdir "$dir/outside/d$d"
+    for f in $(seq 0 29); do echo "keep $run $d $f" >"$dir/outside/d$d/f$f"; done
+  done
+  cp "$fake" "$dir/qor"
+  before=$(digest "$dir/outside")
+
+  read -r label mode action extra <<<"${cases[RANDOM % ${#cases[@]}]}"
+  mode=${mode//OUTSIDE/$dir/outside}
+  [ "$mode" = - ] && mode=
+  env_extra=()
+  [ "$extra" != - ] && IFS=, read -r -a env_extra <<<"$extra"
+  format=${formats[RANDOM % ${#formats[@]}]}
+  threads=$((RANDOM % 4 + 1))
+  args=(-X unstable --test-threads "$threads" --format "$format")
+  # Fail fast on every other run, with one worker or several.
+  [ $((RANDOM % 2)) -eq 0 ] && args+=(--fail-fast)
+
+  env "${env_extra[@]}" TEST_RUNNER_UNSTABLE=1 TMPDIR="$dir/tmp" BUILD_BIN_EXE_qor="$dir/qor" \
+    FAKE_QOR_MODE="$mode" "$suite" "${args[@]}" >"$dir/out" 2>"$dir/err" &
+  pid=$!
+  signalled=
+  if [ "$action" = signal ]; then
+    sleep "0.$((RANDOM % 100))"
+    sig=${signals[RANDOM % ${#signals[@]}]}
+    kill -s "$sig" "$pid" 2>/dev/null && signalled=$sig
+  fi
+  # The watchdog: a run past the limit is hung.
+  waited=0
+  while kill -0 "$pid" 2>/dev/null && [ $waited -lt $((limit * 10)) ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  problems=()
+  if kill -0 "$pid" 2>/dev/null; then
+    problems+=("hung past ${limit}s")
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  wait "$pid" 2>/dev/null
+  status=$?
+
+  # Leftovers get a moment to see their pipes close.
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    [ -z "$(product_pids "$dir")" ] && break
+    sleep 0.2
+  done
+  if alive=$(product_pids "$dir") && [ -n "$alive" ]; then
+    problems+=("product processes alive: $(echo $alive)")
+    kill -KILL $alive 2>/dev/null
+  fi
+  if [ -n "$(ls -A "$dir/tmp")" ]; then
+    problems+=("TMPDIR not empty: $(ls -A "$dir/tmp" | head -n 3 | tr '\n' ' ')")
+  fi
+  if why=$(check_report "$format" "$dir/out" "$status" "$signalled"); then :; else
+    problems+=("$why")
+  fi
+  [ "$before" = "$(digest "$dir/outside")" ] || problems+=("the outside folder changed")
+
+  what="$label${signalled:+ SIG$signalled} format=$format threads=$threads ${args[*]} status=$status"
+  if [ ${#problems[@]} -eq 0 ]; then
+    tally[$label]=$((${tally[$label]:-0} + 1))
+    chmod -R u+rwX "$dir" 2>/dev/null
+    rm -rf "$dir"
+  else
+    failed=$((failed + 1))
+    echo "soak: run $run FAILED ($what): ${problems[*]}; kept in $dir"
+  fi
+done
+
+summary=""
+for label in $(printf '%s\n' "${!tally[@]}" | sort); do summary+=" $label=${tally[$label]}"; done
+echo "soak: passed:$summary"
+echo "soak result: $((runs - failed)) of $runs runs sound, $failed failed (seed $seed)"
+[ "$failed" -eq 0 ] && rmdir "$work" 2>/dev/null
+[ "$failed" -eq 0 ]
