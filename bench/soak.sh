@@ -16,6 +16,7 @@
 #
 # Usage: bench/soak.sh --suite PATH --fake PATH [--runs N] [--seed S]
 #                      [--work DIR] [--limit SECONDS] [--skip REGEX]
+#                      [--only REGEX]
 #   --runs   how many runs (default 500)
 #   --seed   seed of the random choices (default: from the clock), printed so
 #            that a run can be repeated
@@ -23,6 +24,7 @@
 #   --limit  seconds after which a run counts as hung and is killed (120)
 #   --skip   leave out the misbehaviours whose label matches this regular
 #            expression (grep -E)
+#   --only   draw only from the misbehaviours whose label matches
 set -uo pipefail
 
 runs=500
@@ -32,6 +34,7 @@ fake=
 work=
 limit=120
 skip=
+only=
 while [ $# -gt 0 ]; do
   case $1 in
     --runs) runs=$2; shift 2 ;;
@@ -41,6 +44,7 @@ while [ $# -gt 0 ]; do
     --work) work=$2; shift 2 ;;
     --limit) limit=$2; shift 2 ;;
     --skip) skip=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
     *) echo "soak: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -70,17 +74,22 @@ cases=(
   "deep-line deep - -"
   "link-outside symlink-out:OUTSIDE,exit:1 - -"
   "read-only-tree read-only-tree - -"
+  "swap-race swap-race:OUTSIDE - -"
   "emit-always emit-always - -"
   "signal-well-behaved - signal -"
   "signal-flood stdout-bytes:16777216 signal -"
   "signal-crash sigkill signal -"
   "signal-read-only read-only-tree signal -"
 )
-if [ -n "$skip" ]; then
-  kept=()
-  for c in "${cases[@]}"; do echo "${c%% *}" | grep -qE -- "$skip" || kept+=("$c"); done
-  cases=("${kept[@]}")
-fi
+kept=()
+for c in "${cases[@]}"; do
+  label=${c%% *}
+  [ -n "$skip" ] && echo "$label" | grep -qE -- "$skip" && continue
+  [ -n "$only" ] && ! echo "$label" | grep -qE -- "$only" && continue
+  kept+=("$c")
+done
+[ ${#kept[@]} -gt 0 ] || { echo "soak: no misbehaviour left to draw from" >&2; exit 2; }
+cases=("${kept[@]}")
 signals=(INT TERM HUP)
 formats=(pretty terse json junit)
 
