@@ -9,20 +9,25 @@ endif()
 set(primer_e2e_tmp ${CMAKE_BINARY_DIR}/e2e-tmp)
 
 # primer_case(NAME [ARGS ...] [ENV ...] [REPLACE ...] [OUTSIDE dir] [COPY_ALONE]
-#             [LIMIT_AS bytes] [RELATIVE product decoy] [UNPRIVILEGED])
+#             [LIMIT_AS bytes] [RELATIVE product decoy] [UNPRIVILEGED]
+#             [PROCESSES now|wait] [GOLDEN file])
 function(primer_case name)
-  cmake_parse_arguments(ARG "COPY_ALONE;UNPRIVILEGED" "OUTSIDE;LIMIT_AS" "ARGS;ENV;REPLACE;RELATIVE"
-                        ${ARGN})
+  cmake_parse_arguments(ARG "COPY_ALONE;UNPRIVILEGED" "OUTSIDE;LIMIT_AS;PROCESSES;GOLDEN"
+                        "ARGS;ENV;REPLACE;RELATIVE" ${ARGN})
+  if(NOT ARG_GOLDEN)
+    set(ARG_GOLDEN ${name})
+  endif()
   string(REPLACE ";" "|" args "${ARG_ARGS}")
   string(REPLACE ";" "|" relative "${ARG_RELATIVE}")
   add_golden_case(NAME primer_${name} EXE ${CMAKE_COMMAND}
     ARGS "-DEXE=$<TARGET_FILE:primer_first_run>" "-DTMP=${primer_e2e_tmp}/${name}" "-DARGS=${args}"
          "-DOUTSIDE=${ARG_OUTSIDE}" "-DCOPY_ALONE=${ARG_COPY_ALONE}" "-DLIMIT_AS=${ARG_LIMIT_AS}"
          "-DRELATIVE=${relative}" "-DUNPRIVILEGED=${ARG_UNPRIVILEGED}"
+         "-DPROCESSES=${ARG_PROCESSES}"
          -P ${CMAKE_CURRENT_LIST_DIR}/primer/run_private_tmpdir.cmake
     ENV ${ARG_ENV}
     REPLACE ${ARG_REPLACE}
-    GOLDEN primer/${name}.txt)
+    GOLDEN primer/${ARG_GOLDEN}.txt)
 endfunction()
 
 set(qor_env "BUILD_BIN_EXE_qor=$<TARGET_FILE:qor>")
@@ -86,6 +91,30 @@ if(NOT PRIMER_SANITIZE)
     ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
     ENV ${fake_env} FAKE_QOR_MODE=stdout-bytes:1073741824,exit:1 LIMIT_AS 536870912)
 endif()
+
+# A product that never ends, alone or with children of its own, is killed
+# with all of them at the time limit, and its scenario fails with what it
+# had printed. One that exits while a process it left behind holds its
+# output fails its scenario within the grace, not after the 30 seconds the
+# leftover lives; a daemon that lets go of the output is not held against
+# it. Nothing the product started outlives the run (the daemon ends by
+# itself within a second).
+primer_case(fake_hang ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
+  ENV ${fake_env} FAKE_QOR_MODE=hang PRIMER_HOOK_TIMEOUT=0.5 PROCESSES now)
+primer_case(fake_hang_children ARGS --test-threads 1 --exact sentinel_present_no_emit
+  ENV ${fake_env} FAKE_QOR_MODE=hang-children PRIMER_HOOK_TIMEOUT=1 PROCESSES now)
+primer_case(fake_leftover ARGS --test-threads 1 --exact sentinel_present_no_emit
+  ENV ${fake_env} FAKE_QOR_MODE=leftover:30 PROCESSES now)
+primer_case(fake_daemon ARGS --test-threads 1
+  ENV ${fake_env} FAKE_QOR_MODE=daemon PROCESSES wait)
+# A bad time limit: an error before any test runs.
+set(index 0)
+foreach(value 0 0.0000 -1 +5 1e3 " 5" 2. .5 1,5 soon 1000001 99999999999999999999 "")
+  math(EXPR index "${index} + 1")
+  primer_case(timeout_bad_${index} ENV ${qor_env} "PRIMER_HOOK_TIMEOUT=${value}"
+    REPLACE "PRIMER_HOOK_TIMEOUT is `[^`]*`" "PRIMER_HOOK_TIMEOUT is `<value>`"
+    GOLDEN timeout_bad)
+endforeach()
 
 # The product cannot be found or started.
 primer_case(product_missing ARGS --test-threads 1 --exact sentinel_present_no_emit

@@ -1,16 +1,18 @@
-// The portable part of process.h: environment lists and the three-thread
-// choreography around a child. Starting, pipe I/O and waiting are in the
-// platform .inc, which provides, inside this file's anonymous namespace:
+// The portable part of process.h: environment lists, the table of running
+// children, and the outline of a run. Starting, serving the pipes and
+// waiting are in the platform .inc, which provides, inside this file's
+// anonymous namespace:
 //
-//   class Child;                                  owns the process;
-//                                                 terminate() kills and reaps
+//   class Child;                                  owns the process and its
+//                                                 tree; terminate() kills
+//                                                 and reaps
 //   class PipeEnd;                                owns our end of one pipe
 //   struct Spawned { Child child; PipeEnd in, out, err; };
 //   Result<Spawned> spawn_piped(argv, env);
-//   void write_and_close(PipeEnd&, std::string_view);   errors ignored
-//   std::ptrdiff_t read_some(PipeEnd&, char*, std::size_t);
-//                                                 bytes read, 0 at the end,
-//                                                 -1 on error
+//   Result<ProcessResult> serve_child(Spawned&, input, limits, RunningChild&);
+//                                                 feeds, drains, waits; ends
+//                                                 the tree, releases the
+//                                                 slot and reaps the child
 //   Result<ExitStatus> wait_for(Child&);
 //   Result<Child> spawn_child(argv, env, in, out, err); on those three ends
 //   Result<PipeEnd> input_pipe(std::string_view);        bytes already in it
@@ -22,16 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <new>
-#include <system_error>
-#include <thread>
-#include <vector>
-
-#if defined(_WIN32)
-#include "platform/process_win32.inc"
-#else
-#include "platform/process_posix.inc"
-#endif
+#include <cstdint>
 
 namespace platform {
 namespace {
@@ -59,44 +52,29 @@ class RunningChild {
   }
   RunningChild(const RunningChild&) = delete;
   RunningChild& operator=(const RunningChild&) = delete;
-  ~RunningChild() {
+  ~RunningChild() { release(); }
+  // Leaves the table: called before the child is reaped, so that an
+  // interrupt never aims at an identifier the system may already have
+  // given to another process.
+  void release() {
     if (slot_ != nullptr) slot_->store(0);
+    slot_ = nullptr;
   }
 
  private:
   std::atomic<std::intptr_t>* slot_ = nullptr;
 };
 
-// Reads one of the child's outputs to its end, straight into the bytes' own
-// memory. A stream that cannot be read yields no bytes. So does one with
-// more bytes than memory can hold; the rest of it is still read and
-// dropped, so that the child, which may be blocked on a full pipe, can go on
-// to its end.
-void read_to_end(PipeEnd& end, Bytes& bytes) {
-  try {
-    for (;;) {
-      std::size_t room = 0;
-      char* at = bytes.space(room);
-      const std::ptrdiff_t n = read_some(end, at, room);
-      if (n < 0) {
-        bytes.clear();
-        return;
-      }
-      if (n == 0) {
-        bytes.shrink_to_fit();
-        return;
-      }
-      bytes.commit(static_cast<std::size_t>(n));
-    }
-  } catch (const std::bad_alloc&) {
-    bytes.clear();
-  }
-  char scratch[16 << 10];
-  while (read_some(end, scratch, sizeof scratch) > 0) {
-  }
-}
-
 }  // namespace
+}  // namespace platform
+
+#if defined(_WIN32)
+#include "platform/process_win32.inc"
+#else
+#include "platform/process_posix.inc"
+#endif
+
+namespace platform {
 
 void kill_running_children() noexcept {
   for (auto& slot : running_children) {
@@ -121,34 +99,12 @@ void env_list_remove(EnvList& env, std::string_view name) {
 }
 
 Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
-                                std::string_view input) {
+                                std::string_view input, const RunLimits& limits) {
   if (argv.empty()) return Error::custom("InvalidInput", "no program to start");
   Result<Spawned> spawned = spawn_piped(argv, env);
   if (!spawned) return spawned.error();
-  Spawned& s = spawned.value();
-  const RunningChild running(kill_token(s.child));
-
-  Bytes out_bytes;
-  Bytes err_bytes;
-  std::vector<std::thread> threads;
-  try {
-    threads.emplace_back([&s, input] { write_and_close(s.in, input); });
-    threads.emplace_back([&s, &out_bytes] { read_to_end(s.out, out_bytes); });
-    threads.emplace_back([&s, &err_bytes] { read_to_end(s.err, err_bytes); });
-  } catch (const std::system_error& e) {
-    // Without all three threads the child could block on a full pipe: end
-    // it, so that the threads already running see end of data and return.
-    s.child.terminate();
-    for (auto& t : threads) t.join();
-    return Error::custom("Other", std::string("cannot start a thread: ") + e.what());
-  }
-
-  threads[0].join();  // the writer, before the wait
-  Result<ExitStatus> status = wait_for(s.child);
-  threads[1].join();
-  threads[2].join();
-  if (!status) return status.error();
-  return ProcessResult{status.value(), std::move(out_bytes), std::move(err_bytes)};
+  RunningChild running(kill_token(spawned.value().child));
+  return serve_child(spawned.value(), input, limits, running);
 }
 
 Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
@@ -163,10 +119,10 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
   if (!null_device) return null_device.error();
   Result<Child> child = spawn_child(argv, env, in.value(), null_device.value(), null_device.value());
   if (!child) return child.error();
-  const RunningChild running(kill_token(child.value()));
+  RunningChild running(kill_token(child.value()));
   in.value().reset();
   null_device.value().reset();
-  return wait_for(child.value());
+  return wait_for(child.value(), running);
 }
 
 }  // namespace platform

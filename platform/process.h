@@ -3,13 +3,16 @@
 //
 // `run_piped` starts a program with an environment built for it alone (the
 // caller's own environment is never changed for a child), feeds its standard
-// input from one thread while two more threads drain its standard output and
-// standard error, and waits for it. No descriptor or handle of ours leaks into
-// the child besides its three pipe ends, and a child that closes its input
-// early costs the writer nothing but the unwritten bytes. The suite's
-// `run_hook_check` is the main caller.
+// input while it drains its standard output and standard error, and waits
+// for it, within a time limit when one is given. Each child leads a tree of
+// its own (a process group on POSIX, a job object on Windows) that goes with
+// it: whatever it started and left running is killed before run_piped
+// returns. No descriptor or handle of ours leaks into the child besides its
+// three pipe ends, and a child that closes its input early costs nothing but
+// the unwritten bytes. The suite's `run_hook_check` is the main caller.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,22 +49,49 @@ void env_list_set(EnvList& env, std::string_view name, std::string_view value);
 // Removes every entry of that name from `env`.
 void env_list_remove(EnvList& env, std::string_view name);
 
+// How long run_piped waits, after the child has exited, for its outputs to
+// reach their ends. A process the child left behind may hold them open; a
+// well-behaved program's last bytes arrive within microseconds of its exit,
+// so a quarter of a second is plenty for them and short for a caller.
+inline constexpr std::chrono::milliseconds kOutputGrace{250};
+
+// The limits of one run_piped.
+struct RunLimits {
+  // How long the child may run before it is killed with its tree; none: as
+  // long as it takes.
+  std::optional<std::chrono::milliseconds> time_limit;
+  // How long the outputs may stay open once the child has exited.
+  std::chrono::milliseconds output_grace = kOutputGrace;
+};
+
+// How a run_piped ended.
+enum class RunEnd {
+  kFinished,    // the child exited and both outputs reached their ends
+  kTimedOut,    // the time limit passed; the child was killed with its tree
+  kOutputHeld,  // the child exited, but its outputs stayed open past the grace
+};
+
 // What a finished child left behind.
 struct ProcessResult {
   ExitStatus status;
-  Bytes out;  // all of its standard output, unaltered
-  Bytes err;  // all of its standard error, unaltered
+  Bytes out;  // its standard output, unaltered (what arrived, when cut short)
+  Bytes err;  // its standard error, unaltered (likewise)
+  RunEnd end = RunEnd::kFinished;
 };
 
 // Starts `argv[0]` (a path, or a bare name searched on PATH) with arguments
 // `argv[1..]` and exactly the environment `env`, in our working directory.
-// Writes `input` to its standard input from a thread and closes it (a failed
-// write is ignored), reads both outputs to their ends on two more threads,
-// waits for the child without a time limit and joins every thread. A stream
-// whose reading fails yields no bytes. Fails only
-// when the child cannot be started or waited for.
+// Writes `input` to its standard input and closes it (a failed write is
+// ignored) while reading both outputs, until the child has exited and both
+// outputs have ended. A child still running at the time limit is killed with
+// its tree (RunEnd::kTimedOut); outputs still open `output_grace` after the
+// child's exit are abandoned (RunEnd::kOutputHeld). Either way the bytes read
+// so far are returned. Whatever is left of the child's tree is killed before
+// returning. A stream whose reading fails yields no bytes. Fails only when
+// the child cannot be started or waited for. On POSIX no thread is started;
+// on Windows three short-lived threads serve the pipes.
 Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
-                                std::string_view input);
+                                std::string_view input, const RunLimits& limits = {});
 
 // The longest input run_discarding_output takes: what a pipe's buffer holds
 // on every system, so that it is written before the start without a thread.
@@ -78,11 +108,26 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
 // Kills at once every child that run_piped or run_discarding_output has
 // started and not yet waited for, together with whatever it started in turn:
 // on POSIX each child leads a process group of its own, which gets SIGKILL;
-// on Windows each child runs in a job object of its own, which is terminated. The callers then see their child end
-// as killed and return as usual. Safe from any thread, from a POSIX signal
-// handler and from a console control handler: it takes no lock and
-// allocates nothing. Used when a run is interrupted or abandoned.
+// on Windows each child runs in a job object of its own, which is
+// terminated. The callers then see their child end as killed and return as
+// usual. Safe from any thread, from a POSIX signal handler and from a console
+// control handler: it takes no lock and allocates nothing. Used when a run
+// is interrupted or abandoned.
 void kill_running_children() noexcept;
+
+// How start_background ties a program to us.
+enum class Background {
+  // Its standard output and error are ours (its input the null device), and
+  // it stays in our process group or job object.
+  kHoldingOutput,
+  // All three standard streams on the null device, in a session of its own
+  // on POSIX: a daemon, which holds nothing of ours.
+  kDetached,
+};
+
+// Starts `argv[0]` with exactly the environment `env` and leaves it running,
+// never waited for. For fake programs in tests that leave processes behind.
+Status start_background(const std::vector<std::string>& argv, const EnvList& env, Background how);
 
 // Ends the calling process at once the way an outside kill would: SIGKILL on
 // POSIX, TerminateProcess with code 9 on Windows. For fake programs in tests.

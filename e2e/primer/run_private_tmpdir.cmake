@@ -19,6 +19,10 @@
 #   -DRELATIVE=prod|decoy optional: run it from a folder holding a copy of
 #                       `prod` named qor, with BUILD_BIN_EXE_qor=qor, and a
 #                       copy of `decoy` named qor first on PATH
+#   -DPROCESSES=now|wait optional: also report whether any process started
+#                       by the run is still alive (one whose environment
+#                       holds this TMPDIR): right after the run, or once such
+#                       processes have had 10 seconds to end by themselves
 #
 # The suite's own output goes straight through; its exit status and the
 # state of TMPDIR follow on standard output as two lines of their own.
@@ -87,6 +91,31 @@ endif()
 
 set(ENV{TMPDIR} "${TMP}")
 execute_process(COMMAND ${launcher} "${exe}" ${args} RESULT_VARIABLE status WORKING_DIRECTORY "${cwd}")
+unset(ENV{TMPDIR})
+
+if(PROCESSES)
+  # The processes started with this TMPDIR: the suite's children inherit it,
+  # and nothing else on the machine has it. (Our own environment no longer
+  # does, so the shell that looks is not one of them.)
+  set(look "grep -lxzsF \"TMPDIR=$1\" /proc/[0-9]*/environ | wc -l")
+  set(tries 1)
+  if(PROCESSES STREQUAL "wait")
+    set(tries 100)
+  endif()
+  foreach(try RANGE 1 ${tries})
+    execute_process(COMMAND sh -c "${look}" sh "${TMP}" OUTPUT_VARIABLE alive
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(alive EQUAL 0)
+      break()
+    endif()
+    execute_process(COMMAND sleep 0.1)
+  endforeach()
+  if(alive EQUAL 0)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "product processes: none left")
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "product processes: ${alive} left")
+  endif()
+endif()
 
 file(GLOB left LIST_DIRECTORIES true RELATIVE "${TMP}" "${TMP}/*" "${TMP}/.*")
 if(left)

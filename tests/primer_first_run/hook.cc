@@ -113,9 +113,13 @@ HookOutput run_hook_check(const std::string& home, std::string_view payload,
                                         "qor hook-check subprocess failed to spawn"));
   argv.push_back("hook-check");
 
+  platform::RunLimits limits;
+  limits.time_limit = runner::require_ok(hook_time_limit());
   platform::ProcessResult result = runner::require_ok_msg(
-      platform::run_piped(argv, hook_environment(platform::env_snapshot(), home, extra), payload),
+      platform::run_piped(argv, hook_environment(platform::env_snapshot(), home, extra), payload,
+                          limits),
       "qor hook-check subprocess failed to spawn");
+  if (result.end != platform::RunEnd::kFinished) RUNNER_FAIL(cut_short_message(result, limits));
   return HookOutput{result.status, std::move(result.out), std::move(result.err)};
 }
 

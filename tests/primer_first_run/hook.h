@@ -3,7 +3,10 @@
 //
 // `run_hook_check` judges nothing; it hands back the exit status and both
 // output streams for the scenarios to check. It ends the scenario with a
-// failure notice only when the product cannot be found or started.
+// failure notice when the product cannot be found or started, when it does
+// not finish within the time limit, and when a process it left behind keeps
+// its output open: a product that hangs fails its scenario instead of
+// hanging the suite.
 #pragma once
 
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "platform/process.h"
 #include "tests/primer_first_run/env_lock.h"  // scenarios_stopping
+#include "tests/primer_first_run/hook_limits.h"
 
 namespace primer {
 
@@ -38,9 +42,13 @@ using EnvPairs = std::vector<std::pair<std::string, std::string>>;
 // USERPROFILE set to `home`, ZIR_OVERRIDE_PKG_VERSION to OVERRIDE_VERSION,
 // ZIR_TRAMPOLINE_GUARD to "1", QOR_ECHO_COMMUNE, QOR_SESSION_ID,
 // QOR_HANDOFF_CHILD and QOR_SKIP_RESUME removed, then each of `extra` set in
-// order. Waits for the child without a time limit. Ends the scenario with a
-// failure notice when the product is not found, is not a regular file, or
-// cannot be started. The caller holds ENV_LOCK.
+// order. Waits for the child within hook_time_limit(). Ends the scenario with
+// a failure notice when the product is not found, is not a regular file, or
+// cannot be started; when it runs past the limit (it is killed with every
+// process it started); and when a process it left behind keeps its output
+// open after it exited. Those two notices show what it wrote until then.
+// Nothing the product started is left running on return. The caller holds
+// ENV_LOCK.
 HookOutput run_hook_check(const std::string& home, std::string_view payload,
                           const EnvPairs& extra = {});
 
