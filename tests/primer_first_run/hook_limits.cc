@@ -80,7 +80,8 @@ std::string cut_short_message(const platform::ProcessResult& result,
     what = "qor hook-check exited, but a process it left behind still held its output open " +
            std::to_string(limits.output_grace.count()) + " ms later";
   }
-  return what + "; stderr=" + output_text(result.err) + " stdout=" + output_text(result.out);
+  return what + "; stderr=" + std::string(output_text(result.err).view()) +
+         " stdout=" + std::string(output_text(result.out).view());
 }
 
 }  // namespace primer
