@@ -100,9 +100,9 @@ endif()
 # it. Nothing the product started outlives the run (the daemon ends by
 # itself within a second).
 primer_case(fake_hang ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
-  ENV ${fake_env} FAKE_QOR_MODE=hang PRIMER_HOOK_TIMEOUT=0.5 PROCESSES now)
+  ENV ${fake_env} FAKE_QOR_MODE=hang PRIMER_HOOK_TIMEOUT=2 PROCESSES now)
 primer_case(fake_hang_children ARGS --test-threads 1 --exact sentinel_present_no_emit
-  ENV ${fake_env} FAKE_QOR_MODE=hang-children PRIMER_HOOK_TIMEOUT=1 PROCESSES now)
+  ENV ${fake_env} FAKE_QOR_MODE=hang-children PRIMER_HOOK_TIMEOUT=1.5 PROCESSES now)
 primer_case(fake_leftover ARGS --test-threads 1 --exact sentinel_present_no_emit
   ENV ${fake_env} FAKE_QOR_MODE=leftover:30 PROCESSES now)
 primer_case(fake_daemon ARGS --test-threads 1

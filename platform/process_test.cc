@@ -23,9 +23,10 @@ Result<ProcessResult> run_fake(std::string_view mode, const RunLimits& limits) {
   return run_piped({FAKE_QOR_PATH, "hook-check"}, env, "{}", limits);
 }
 
-// How a run ends for a child that hangs, leaves a process holding its
-// output, lets go of it, or behaves. The limits are far from what the
-// well-behaved cases need and far below what the stuck ones would take.
+// How a run ends for a child that hangs with children of its own, leaves a
+// process holding its output, lets go of it, or behaves. The limits are far
+// from what the well-behaved cases need, even where starting a program takes
+// a second (Wine), and far below what the stuck ones would take.
 TEST(RunPiped, EndsByHowTheChildBehaves) {
   struct Case {
     std::string_view mode;
@@ -34,8 +35,7 @@ TEST(RunPiped, EndsByHowTheChildBehaves) {
     std::string_view out;  // what the child printed before its run ended
   };
   constexpr Case kCases[] = {
-      {"hang", milliseconds(300), RunEnd::kTimedOut, "fake_qor: hanging\n"},
-      {"hang-children", milliseconds(300), RunEnd::kTimedOut, "fake_qor: hanging\n"},
+      {"hang-children", milliseconds(3'000), RunEnd::kTimedOut, "fake_qor: hanging\n"},
       {"leftover:60,no-read", milliseconds(60'000), RunEnd::kOutputHeld, ""},
       {"daemon,no-read", milliseconds(60'000), RunEnd::kFinished, ""},
       {"no-read,stdout-bytes:3000000", milliseconds(60'000), RunEnd::kFinished, ""},
@@ -67,7 +67,7 @@ TEST(RunPiped, EndsByHowTheChildBehaves) {
 TEST(RunPiped, KillRunningChildrenEndsTheWholeTree) {
   std::atomic<bool> done{false};
   std::thread interrupter([&done] {
-    std::this_thread::sleep_for(milliseconds(500));  // time to start the children
+    std::this_thread::sleep_for(milliseconds(1'500));  // time to start the children
     while (!done.load()) {
       kill_running_children();
       std::this_thread::sleep_for(milliseconds(20));
