@@ -20,11 +20,10 @@ target_compile_definitions(primer_bench PRIVATE
 # an exit status that disagrees with the report, a report that does not
 # parse, and changes outside TMPDIR. The seed is printed; bench/soak.sh
 # --seed repeats a run. (Not under the sanitizers: their runs are too slow
-# for the hang limit.) Signals to the suite are left out until the suite
-# removes its homes when it is interrupted.
+# for the hang limit.)
 if(TARGET primer_first_run AND NOT PRIMER_SANITIZE)
   add_test(NAME bench.soak_short
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/soak.sh --runs 20 --skip "^signal"
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/soak.sh --runs 20
       --suite $<TARGET_FILE:primer_first_run> --fake $<TARGET_FILE:fake_qor>
       --work ${CMAKE_BINARY_DIR}/soak)
   set_tests_properties(bench.soak_short PROPERTIES TIMEOUT 900)

@@ -80,6 +80,7 @@ cases=(
   "signal-flood stdout-bytes:16777216 signal -"
   "signal-crash sigkill signal -"
   "signal-read-only read-only-tree signal -"
+  "signal-slow-product sleep:1500 signal -"
 )
 kept=()
 for c in "${cases[@]}"; do
