@@ -104,8 +104,13 @@ void write_failure_notice(const Location& where, std::span<const std::string_vie
   head += std::to_string(platform::current_thread_id());
   head += ") panicked at ";
   head += platform::to_native_separators(where.file);
-  head += ":" + std::to_string(where.line) + ":" + std::to_string(where.column) + ":\n";
-  const std::string tail = "\n" + backtrace_part();
+  head += ':';
+  head += std::to_string(where.line);
+  head += ':';
+  head += std::to_string(where.column);
+  head += ":\n";
+  std::string tail = "\n";
+  tail += backtrace_part();
 
   std::size_t size = head.size() + tail.size();
   for (std::string_view piece : message) size += piece.size();

@@ -15,7 +15,10 @@ std::string no_failure_message(const TestDescriptor& desc) {
   if (!desc.source_file.empty()) {
     text += " at ";
     text += desc.source_file;
-    text += ":" + std::to_string(desc.start_line) + ":" + std::to_string(desc.start_col);
+    text += ':';
+    text += std::to_string(desc.start_line);
+    text += ':';
+    text += std::to_string(desc.start_col);
   }
   return text;
 }

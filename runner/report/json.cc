@@ -11,7 +11,10 @@ namespace {
 
 // A quoted JSON string for text that may hold ill-formed UTF-8.
 std::string quoted(std::string_view bytes) {
-  return "\"" + json_escape(platform::decode_utf8_lossy(bytes)) + "\"";
+  std::string text = "\"";
+  text += json_escape(platform::decode_utf8_lossy(bytes));
+  text += '"';
+  return text;
 }
 
 const char* bool_text(bool value) { return value ? "true" : "false"; }

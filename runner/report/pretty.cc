@@ -100,7 +100,9 @@ IoStatus PrettyWriter::write_outcome(const CompletedTest& test) {
 IoStatus PrettyWriter::write_time(const CompletedTest& test) {
   if (!time_ || !test.exec_time) return {};
   if (auto s = write_plain(sink_, " "); !s) return s;
-  const std::string annotation = "<" + seconds_3(*test.exec_time) + "s>";
+  std::string annotation = "<";
+  annotation += seconds_3(*test.exec_time);
+  annotation += "s>";
   const TimeThreshold& limits = time_->for_kind(test.desc->kind);
   if (*test.exec_time >= limits.critical) {
     return write_colored(sink_, annotation, kRed, color_on_);

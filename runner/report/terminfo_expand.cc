@@ -143,7 +143,10 @@ class Machine {
     if (spec.alternate && conv != 'd') fmt += '#';
     if (spec.space && conv == 'd') fmt += ' ';
     if (spec.width > 0) fmt += std::to_string(spec.width);
-    if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+      fmt += '.';
+      fmt += std::to_string(spec.precision);
+    }
     fmt += conv;
     std::vector<char> buf(static_cast<std::size_t>(spec.width) +
                           static_cast<std::size_t>(spec.precision < 0 ? 0 : spec.precision) + 64);

@@ -80,8 +80,12 @@ IoStatus TerseWriter::write_result_char(std::string_view ch, int color) {
 
 IoStatus TerseWriter::write_progress() {
   test_column_ = 0;
-  return write_plain(sink_,
-                     " " + std::to_string(test_count_) + "/" + std::to_string(total_) + "\n");
+  std::string line = " ";
+  line += std::to_string(test_count_);
+  line += '/';
+  line += std::to_string(total_);
+  line += '\n';
+  return write_plain(sink_, line);
 }
 
 }  // namespace runner
