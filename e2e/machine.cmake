@@ -49,8 +49,15 @@ foreach(entry ${machine_cases})
   endif()
 endforeach()
 
+# Schema validation takes the JUnit schema from beside the checkout (or
+# SCHEMA); where there is none, this one test says so, as skipped, and the
+# JUnit checks go on without it.
+add_test(NAME e2e.machine_junit_schema COMMAND ${CMAKE_SOURCE_DIR}/e2e/check_junit.sh --schema)
+set_tests_properties(e2e.machine_junit_schema PROPERTIES SKIP_RETURN_CODE 77)
+
 # The checkers must reject what a broken writer would produce.
-foreach(bad two_objects.jsonl no_line_break.jsonl declaration_only.xml unescaped_name.xml)
+foreach(bad two_objects.jsonl no_line_break.jsonl declaration_only.xml unescaped_name.xml
+            miscounted_failures.xml)
   if(bad MATCHES "\\.jsonl$")
     set(checker check_json_lines.sh)
   else()
