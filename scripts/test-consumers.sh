@@ -3,7 +3,7 @@
 # example project of examples/consumer with it, then runs the example's tests
 # through ctest (each test found by runner_discover_tests) or directly:
 #   add_subdirectory   GCC, Release, warnings as errors
-#   FetchContent       Clang, Release, warnings as errors, without libdw,
+#   FetchContent       Clang 16, Release, warnings as errors, without libdw,
 #                      from a clone of this checkout's HEAD (file://, no network)
 #   find_package       after `cmake --install` of a default build to a temp prefix
 #   pkg-config         the same installed files, one compiler command
@@ -47,7 +47,7 @@ consume subdirectory "$work/subdirectory" -DPRIMER_SOURCE="$root" \
 
 consume fetchcontent "$work/fetchcontent" -DPRIMER_SOURCE="file://$root" \
   -DPRIMER_TAG="$(git -C "$root" rev-parse HEAD)" \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DPRIMER_WERROR=ON -DPRIMER_LIBDW=OFF
+  -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=Release -DPRIMER_WERROR=ON -DPRIMER_LIBDW=OFF
 
 echo "=== consumers: install"
 prefix=$work/prefix
