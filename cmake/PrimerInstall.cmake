@@ -15,7 +15,7 @@ set(primer_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/primer)
 foreach(dir platform runner)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION ${primer_include_dir}/${dir}
     FILES_MATCHING PATTERN "*.h"
-    PATTERN "*test*" EXCLUDE
+    PATTERN "*_test*" EXCLUDE
     PATTERN "testing" EXCLUDE)
 endforeach()
 
