@@ -1,12 +1,14 @@
 // Debug renderings of values inside failure messages: texts in double quotes
 // with escapes, optional texts as None / Some(...), exit statuses.
+#include "runner/debug_render.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/backtrace.h"
 #include "platform/process.h"
 #include "platform/utf8.h"
-#include "runner/failure.h"
 
 namespace runner {
 namespace {
@@ -89,6 +91,10 @@ std::string debug(const platform::ExitStatus& status) {
     what += " (" + name + ")";
   }
   return "ExitStatus(ExitStatus(" + what + "))";
+}
+
+std::string unprintable(const std::type_info& type) {
+  return "<unprintable `" + platform::demangle(type.name()) + "`>";
 }
 
 }  // namespace runner

@@ -55,7 +55,8 @@ thread_local bool t_payload_wanted = true;
 const platform::BacktraceTrim& short_backtrace_trim() {
   static const platform::BacktraceTrim trim{
       {"runner::(anonymous namespace)::backtrace_part", "runner::write_failure_notice",
-       "runner::fail_at", "runner::require", "runner::(anonymous namespace)::on_terminate",
+       "runner::fail_at", "runner::require",
+       "runner::check_impl::", "runner::(anonymous namespace)::on_terminate",
        "__cxxabiv1::", "std::terminate", "__gnu_cxx::__verbose_terminate_handler"},
       {"runner::detail::"}};
   return trim;
@@ -158,14 +159,53 @@ void fail_at(const Location& where, const Message& message) {
   throw FailureSignal{t_payload_wanted ? message.str() : std::string()};
 }
 
-std::string equality_message(std::string_view left_debug, std::string_view right_debug,
-                             const std::string* message) {
-  std::string text = "assertion `left == right` failed";
+std::string comparison_message(std::string_view op, std::string_view left_debug,
+                               std::string_view right_debug, const std::string* message) {
+  std::string text = "assertion `left ";
+  text += op;
+  text += " right` failed";
   if (message) text += ": " + *message;
   text += "\n  left: ";
   text += left_debug;
   text += "\n right: ";
   text += right_debug;
+  return text;
+}
+
+std::string throws_message(std::string_view expression, std::string_view expected_type,
+                           std::string_view thrown, const std::string* message) {
+  std::string text = "assertion `";
+  text += expression;
+  text += " throws ";
+  text += expected_type;
+  text += "` failed";
+  if (message) text += ": " + *message;
+  text += "\n  expected: ";
+  text += expected_type;
+  text += "\n    thrown: ";
+  text += thrown;
+  return text;
+}
+
+std::string nothrow_message(std::string_view expression, std::string_view thrown,
+                            const std::string* message) {
+  std::string text = "assertion `";
+  text += expression;
+  text += " does not throw` failed";
+  if (message) text += ": " + *message;
+  text += "\n  thrown: ";
+  text += thrown;
+  return text;
+}
+
+std::string thrown_description() {
+  std::string text = platform::current_exception_type_name();
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text += ": " + debug(e.what());
+  } catch (...) {
+  }
   return text;
 }
 
