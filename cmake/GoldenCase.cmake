@@ -17,8 +17,9 @@
 #   --- stderr
 #   <bytes>
 # Run ctest with UPDATE_GOLDEN=1 in the environment to (re)write golden files.
-# Every runner setting (TEST_RUNNER_*), TERM and colour variables are unset
-# unless the case sets them, so the ambient shell cannot change a result.
+# Every runner setting (TEST_RUNNER_*, the sharding variables), TERM and colour
+# variables are unset unless the case sets them, so the ambient shell cannot
+# change a result.
 
 set(GOLDEN_DIR ${CMAKE_SOURCE_DIR}/e2e/golden)
 set(GOLDEN_DRIVER ${CMAKE_SOURCE_DIR}/cmake/run_golden_case.cmake)
@@ -52,7 +53,8 @@ function(add_golden_case)
     "TEST_RUNNER_SHUFFLE_SEED=unset:" "TEST_RUNNER_TIME_UNIT=unset:"
     "TEST_RUNNER_TIME_INTEGRATION=unset:" "TEST_RUNNER_TIME_DOCTEST=unset:"
     "TEST_RUNNER_UNSTABLE=unset:" "TEST_RUNNER_BACKTRACE=unset:" "TERM=unset:"
-    "TERMINFO=unset:" "TERMINFO_DIRS=unset:" "MSYSCON=unset:")
+    "TERMINFO=unset:" "TERMINFO_DIRS=unset:" "MSYSCON=unset:" "TEST_TOTAL_SHARDS=unset:"
+    "TEST_SHARD_INDEX=unset:" "TEST_SHARD_STATUS_FILE=unset:")
   foreach(e ${ARG_ENV})
     if(e MATCHES "^-(.*)$")
       list(APPEND mods "${CMAKE_MATCH_1}=unset:")

@@ -69,6 +69,11 @@ Status make_read_only(const std::string& path);
 // named pipes live outside the file system.
 Status create_fifo(const std::string& path);
 
+// Creates the file at `path` empty if it is missing, and sets its
+// modification time to now either way; its content stays. Used to tell a
+// calling build tool that the runner understood its request.
+Status touch_file(const std::string& path);
+
 // The system's temporary directory: TMPDIR (POSIX) or GetTempPathW
 // (Windows), "/tmp" when unset. May be relative; see make_absolute().
 std::string system_temp_dir();

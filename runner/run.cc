@@ -119,6 +119,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
                  LogFile* log) {
   const auto start = std::chrono::steady_clock::now();
   Selection selection = select_tests(table, options, /*for_listing=*/false);
+  if (auto s = take_shard(env, selection); !s) return coordinator_failure(s.error().message());
 
   std::string failure;
   const std::optional<std::uint64_t> seed = shuffle_seed(options, &failure);

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/file.h"
+#include "runner/settings.h"
 #include "runner/siphash.h"
 
 namespace runner {
@@ -82,6 +84,35 @@ Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& 
   }
   selection.filtered_out = table.size() - selection.tests.size();
   return selection;
+}
+
+void keep_shard(Selection& selection, std::uint64_t index, std::uint64_t total) {
+  std::vector<TestDescriptor>& tests = selection.tests;
+  std::vector<std::size_t> by_name(tests.size());
+  for (std::size_t i = 0; i < by_name.size(); ++i) by_name[i] = i;
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [&](std::size_t a, std::size_t b) { return tests[a].name < tests[b].name; });
+  std::vector<bool> kept(tests.size());
+  for (std::size_t k = 0; k < by_name.size(); ++k) kept[by_name[k]] = k % total == index;
+  std::vector<TestDescriptor> shard;
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    if (kept[i]) shard.push_back(tests[i]);
+  }
+  selection.filtered_out += tests.size() - shard.size();
+  tests = std::move(shard);
+}
+
+platform::Status take_shard(const EnvLookup& env, Selection& selection) {
+  const auto shard = read_shard_settings(env);
+  if (!shard.ok()) return shard.error();
+  if (shard->status_file) {
+    if (auto s = platform::touch_file(*shard->status_file); !s) {
+      return platform::Error::custom(
+          "InvalidInput", "TEST_SHARD_STATUS_FILE cannot be touched: " + s.error().render());
+    }
+  }
+  if (shard->total > 1) keep_shard(selection, shard->index, shard->total);
+  return {};
 }
 
 void shuffle_tests(std::vector<TestDescriptor>& selected, std::uint64_t seed, bool run_benchmarks) {

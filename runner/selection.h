@@ -1,8 +1,9 @@
 // Which tests of the table take part in a run or a listing, and in what order.
 //
-// Selection keeps table order; shuffling, when a seed is given, reorders the
-// selected tests with a hash of the seed and their names, so that one seed
-// and one set of selected names always give one order, on every platform.
+// Selection keeps table order; a build farm's shard of it is dealt by name;
+// shuffling, when a seed is given, reorders the selected tests with a hash of
+// the seed and their names, so that one seed and one set of selected names
+// always give one order, on every platform.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/error.h"
+#include "runner/env_lookup.h"
 #include "runner/options.h"
 #include "runner/test.h"
 
@@ -32,6 +35,20 @@ struct Selection {
 // run_benchmarks is on. `for_listing` only documents the caller's intent today.
 Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& options,
                        bool for_listing);
+
+// Keeps only the tests of shard `index` of `total`: the selected tests in
+// byte order of name are dealt out to the shards in turn, so the k-th belongs
+// to shard k % total. Every test lands in exactly one shard, the same one in
+// every process whatever the seed, as sharding comes before shuffling. The
+// tests of other shards count as filtered out; the kept ones keep their order.
+void keep_shard(Selection& selection, std::uint64_t index, std::uint64_t total);
+
+// Narrows `selection` to this process's shard when a build farm asks for one
+// (TEST_TOTAL_SHARDS and TEST_SHARD_INDEX, see read_shard_settings), and
+// touches TEST_SHARD_STATUS_FILE when set, which tells the farm the request
+// was understood. Called by the run before anything is reported; the error
+// is the message of the failure notice that stops the run.
+platform::Status take_shard(const EnvLookup& env, Selection& selection);
 
 // Reorders the tests of `selected` with SipHash-1-3 (zero key) driven by
 // `seed`. A benchmark that runs once as a test (`run_benchmarks` off) is

@@ -252,6 +252,51 @@ TEST(ShuffleTests, EmptyAndSingle) {
   EXPECT_EQ(shuffled({test("only")}, 7), (std::vector<std::string>{"only"}));
 }
 
+// The shards of a selection, each as the names it keeps, in its own order.
+std::vector<std::vector<std::string>> shards_of(const Selection& selection, std::uint64_t total) {
+  std::vector<std::vector<std::string>> out;
+  for (std::uint64_t index = 0; index < total; ++index) {
+    Selection shard = selection;
+    keep_shard(shard, index, total);
+    EXPECT_EQ(shard.filtered_out,
+              selection.filtered_out + selection.tests.size() - shard.tests.size());
+    out.push_back(names(shard.tests));
+  }
+  return out;
+}
+
+TEST(KeepShard, EveryTestInExactlyOneShardInTableOrder) {
+  RunOptions skip_one;
+  skip_one.skip = {"second"};
+  const Selection selection = select_tests(kSuite, skip_one, false);
+  for (std::uint64_t total : {1u, 2u, 3u, 6u, 7u}) {
+    std::vector<std::string> all;
+    for (const auto& shard : shards_of(selection, total)) {
+      EXPECT_TRUE(std::is_sorted(shard.begin(), shard.end())) << total;  // table order kept
+      all.insert(all.end(), shard.begin(), shard.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, names(selection.tests)) << total;
+  }
+}
+
+TEST(KeepShard, DealsByNameNotByTablePosition) {
+  // Out of name order on purpose: the shards follow the names, so two
+  // processes agree whatever order their tables list the tests in.
+  Selection selection;
+  selection.tests = {test("d"), test("b"), test("a"), test("c"), test("e")};
+  const std::vector<std::vector<std::string>> expected = {{"a", "c", "e"}, {"d", "b"}};
+  EXPECT_EQ(shards_of(selection, 2), expected);
+}
+
+TEST(KeepShard, MoreShardsThanTestsLeavesSomeEmpty) {
+  Selection selection;
+  selection.tests = {test("a"), test("b")};
+  selection.filtered_out = 5;
+  const std::vector<std::vector<std::string>> expected = {{"a"}, {"b"}, {}, {}};
+  EXPECT_EQ(shards_of(selection, 4), expected);
+}
+
 TEST(SeedFromClock, NoneBefore1970) {
   EXPECT_EQ(seed_from_clock(-1), std::nullopt);
   EXPECT_EQ(seed_from_clock(0), std::optional<std::uint64_t>(0));

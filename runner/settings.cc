@@ -106,4 +106,32 @@ platform::Result<std::optional<std::uint64_t>> read_shuffle_seed_setting(const E
   return std::optional<std::uint64_t>(*parsed.value);
 }
 
+platform::Result<ShardSettings> read_shard_settings(const EnvLookup& env) {
+  ShardSettings shard;
+  shard.status_file = env("TEST_SHARD_STATUS_FILE");
+  const auto total = env("TEST_TOTAL_SHARDS");
+  const auto index = env("TEST_SHARD_INDEX");
+  if (!total && !index) return shard;
+  if (!total || !index) {
+    return failure(std::string(total ? "TEST_TOTAL_SHARDS" : "TEST_SHARD_INDEX") +
+                   " is set without " + (total ? "TEST_SHARD_INDEX" : "TEST_TOTAL_SHARDS") +
+                   ": set both or neither.");
+  }
+  const ParsedNumber parsed_total = parse_u64(*total);
+  if (!parsed_total.value || *parsed_total.value == 0) {
+    return failure("TEST_TOTAL_SHARDS is `" + *total + "`, should be a positive integer.");
+  }
+  const ParsedNumber parsed_index = parse_u64(*index);
+  if (!parsed_index.value) {
+    return failure("TEST_SHARD_INDEX is `" + *index + "`, should be a number.");
+  }
+  if (*parsed_index.value >= *parsed_total.value) {
+    return failure("TEST_SHARD_INDEX is `" + *index +
+                   "`, should be less than TEST_TOTAL_SHARDS (`" + *total + "`).");
+  }
+  shard.total = *parsed_total.value;
+  shard.index = *parsed_index.value;
+  return shard;
+}
+
 }  // namespace runner

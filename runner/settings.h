@@ -1,6 +1,7 @@
 // Numbers read from the command line and from the runner's environment
 // settings: the shared decimal reader with its fixed reason texts, the worker
-// count, and the time thresholds of --report-time / --ensure-time.
+// count, the time thresholds of --report-time / --ensure-time, and the
+// shard of the tests a build farm asks this process to run.
 //
 // Failures of environment settings come back as the message of the failure
 // notice that stops the run (the caller writes the notice and exits 101);
@@ -58,5 +59,19 @@ platform::Result<TimeOptions> read_time_options(bool error_on_excess, const EnvL
 // failure message "TEST_RUNNER_SHUFFLE_SEED is `{value}`, should be a number."
 // when it is not a number.
 platform::Result<std::optional<std::uint64_t>> read_shuffle_seed_setting(const EnvLookup& env);
+
+// Which part of the selected tests this process runs when a build farm
+// splits one test executable across several processes or machines.
+struct ShardSettings {
+  std::uint64_t index = 0;                 // this process's shard, below `total`
+  std::uint64_t total = 1;                 // 1: the process runs every selected test
+  std::optional<std::string> status_file;  // to touch, saying sharding is understood
+};
+
+// Reads TEST_TOTAL_SHARDS and TEST_SHARD_INDEX (both or neither; decimal,
+// total at least 1, index below total) and TEST_SHARD_STATUS_FILE. Neither
+// set: one shard, the whole selection. A fault gives the failure message
+// that names the setting and what it should be. Read as a run starts.
+platform::Result<ShardSettings> read_shard_settings(const EnvLookup& env);
 
 }  // namespace runner

@@ -162,5 +162,74 @@ TEST(ReadShuffleSeedSetting, UnsetNumberOrFailure) {
   EXPECT_EQ(seed.error().message(), "TEST_RUNNER_SHUFFLE_SEED is `abc`, should be a number.");
 }
 
+struct ShardCase {
+  std::map<std::string, std::string> env;
+  std::uint64_t index;
+  std::uint64_t total;
+  std::string_view error;  // empty: accepted
+};
+
+TEST(ReadShardSettings, BothOrNeitherAndIndexBelowTotal) {
+  const ShardCase cases[] = {
+      {{}, 0, 1, ""},
+      {{{"TEST_TOTAL_SHARDS", "1"}, {"TEST_SHARD_INDEX", "0"}}, 0, 1, ""},
+      {{{"TEST_TOTAL_SHARDS", "+4"}, {"TEST_SHARD_INDEX", "3"}}, 3, 4, ""},
+      {{{"TEST_TOTAL_SHARDS", "3"}},
+       0,
+       0,
+       "TEST_TOTAL_SHARDS is set without TEST_SHARD_INDEX: set both or neither."},
+      {{{"TEST_SHARD_INDEX", "0"}},
+       0,
+       0,
+       "TEST_SHARD_INDEX is set without TEST_TOTAL_SHARDS: set both or neither."},
+      {{{"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}},
+       0,
+       0,
+       "TEST_TOTAL_SHARDS is `0`, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", ""}, {"TEST_SHARD_INDEX", "0"}},
+       0,
+       0,
+       "TEST_TOTAL_SHARDS is ``, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", "two"}, {"TEST_SHARD_INDEX", "0"}},
+       0,
+       0,
+       "TEST_TOTAL_SHARDS is `two`, should be a positive integer."},
+      {{{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "-1"}},
+       0,
+       0,
+       "TEST_SHARD_INDEX is `-1`, should be a number."},
+      {{{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "2"}},
+       0,
+       0,
+       "TEST_SHARD_INDEX is `2`, should be less than TEST_TOTAL_SHARDS (`2`)."},
+      {{{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "99999999999999999999"}},
+       0,
+       0,
+       "TEST_SHARD_INDEX is `99999999999999999999`, should be a number."},
+  };
+  for (const ShardCase& c : cases) {
+    const auto shard = read_shard_settings(fake_env(c.env));
+    const std::string label = ::testing::PrintToString(c.env);
+    if (c.error.empty()) {
+      ASSERT_TRUE(shard) << label << ": " << shard.error().message();
+      EXPECT_EQ(shard->index, c.index) << label;
+      EXPECT_EQ(shard->total, c.total) << label;
+    } else {
+      ASSERT_FALSE(shard) << label;
+      EXPECT_EQ(shard.error().message(), c.error) << label;
+    }
+  }
+}
+
+TEST(ReadShardSettings, StatusFileIsReadWithOrWithoutShards) {
+  auto shard = read_shard_settings(fake_env({{"TEST_SHARD_STATUS_FILE", "/tmp/s"}}));
+  ASSERT_TRUE(shard);
+  EXPECT_EQ(shard->status_file, std::optional<std::string>("/tmp/s"));
+  EXPECT_EQ(shard->total, 1u);
+  shard = read_shard_settings(fake_env({{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}}));
+  ASSERT_TRUE(shard);
+  EXPECT_EQ(shard->status_file, std::nullopt);
+}
+
 }  // namespace
 }  // namespace runner
