@@ -1,0 +1,3 @@
+#!/bin/sh
+# Coverage is never collected here.
+exit 1
