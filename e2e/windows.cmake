@@ -69,9 +69,13 @@ if(SCRIPT_PROGRAM AND TARGET ctrl_c AND TARGET long_running)
   set_tests_properties(e2e.windows_interrupt_table PROPERTIES TIMEOUT 120)
 endif()
 if(SCRIPT_PROGRAM AND TARGET ctrl_c AND TARGET primer_first_run AND TARGET fake_qor)
+  # The fake product shares the console and gets the Ctrl-C too: when it
+  # dies of it before our handler has run, the scenario in flight is
+  # reported failed before the stop. Either way no scenario passes, the
+  # report is complete and the run ends as by Ctrl-C.
   add_test(NAME e2e.windows_interrupt_primer
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
-      "test result: ok. 0 passed; 0 failed;"
+      " 0 passed;"
       $<TARGET_FILE:ctrl_c> 5000 primer_first_run.exe --test-threads 1 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:primer_first_run>)
   set_tests_properties(e2e.windows_interrupt_primer PROPERTIES TIMEOUT 120
