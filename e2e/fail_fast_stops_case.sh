@@ -10,6 +10,7 @@
 # in TMPDIR, more than the one run in flight started besides the first, or
 # the process outlived the summary by 10 s (the in-flight run's sleep is 20).
 set -euo pipefail
+. "$(dirname "$0")/nothing_left.sh"
 exe=${1:?usage: fail_fast_stops_case.sh EXE WORKERS}
 workers=${2:?missing WORKERS}
 
@@ -44,9 +45,4 @@ echo "fail_fast_stops_case: $workers workers: ended $after_ms ms after the summa
 
 [ "$runs" -le 2 ] || fail "$runs product runs: only the failing one and the one in flight may start"
 [ "$after_ms" -lt 10000 ] || fail "the process outlived its summary by $after_ms ms"
-while read -r product_pid _; do
-  [ -e "/proc/$product_pid" ] && fail "product $product_pid still runs"
-done <"$count"
-left=$(ls -A "$work/tmp")
-[ -z "$left" ] || fail "left in TMPDIR: $left"
-true
+check_nothing_left "$work/tmp"

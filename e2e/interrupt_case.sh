@@ -13,6 +13,7 @@
 #           timeout); group: to its whole process group (Ctrl-C at a terminal)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/nothing_left.sh"
 exe=${1:?usage: interrupt_case.sh EXE KIND FORMAT SIGNAL TARGET}
 kind=${2:?missing KIND}
 format=${3:?missing FORMAT}
@@ -100,14 +101,6 @@ esac
 
 if [ "$kind" = primer ]; then
   [ -s "$count" ] || fail "the product never ran"
-  while read -r product_pid _; do
-    for _ in $(seq 20); do
-      [ -e "/proc/$product_pid" ] || break
-      sleep 0.1
-    done
-    [ -e "/proc/$product_pid" ] && fail "product $product_pid still runs"
-  done <"$count"
 fi
-left=$(ls -A "$work/tmp")
-[ -z "$left" ] || fail "left in TMPDIR: $left"
+check_nothing_left "$work/tmp"
 echo "interrupt_case: $kind $format SIG$signal to the $target: sound"
