@@ -18,7 +18,7 @@ foreach(workers 2 7)
 endforeach()
 
 foreach(signal INT TERM HUP)
-  foreach(target runner group)
+  foreach(target runner group both)
     foreach(format pretty junit)
       set(name e2e.interrupt_primer_${format}_sig${signal}_to_${target})
       add_test(NAME ${name}

@@ -9,8 +9,9 @@
 #           table: EXE is long_running, whose second test sleeps a minute
 #   FORMAT  pretty, json or junit
 #   SIGNAL  INT, TERM or HUP
-#   TARGET  runner: the signal goes to the runner alone (a CI cancel,
-#           timeout); group: to its whole process group (Ctrl-C at a terminal)
+#   TARGET  runner: the signal goes to the runner alone (a CI cancel);
+#           group: to its whole process group (Ctrl-C at a terminal); both:
+#           to the runner and at once to its group, as timeout(1) sends it
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/nothing_left.sh"
@@ -62,11 +63,11 @@ done
 $started || fail "the run did not reach its test"
 
 sent=$(date +%s%N)
-if [ "$target" = group ]; then
-  kill -s "$signal" -- "-$pid"
-else
-  kill -s "$signal" "$pid"
-fi
+case $target in
+  group) kill -s "$signal" -- "-$pid" ;;
+  both) kill -s "$signal" "$pid" && kill -s "$signal" -- "-$pid" ;;
+  *) kill -s "$signal" "$pid" ;;
+esac
 for _ in $(seq 300); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

@@ -7,9 +7,13 @@
 // call on a thread of its own, made after every running child has been
 // killed, so that the run can put its state right, finish its report and then
 // end with `end_by_interrupt`, as the interrupt would have ended it. A second
-// interrupt ends the process at once.
+// interrupt ends the process at once; one that comes within
+// kRepeatedInterruptWindow of the first is the same interrupt delivered
+// twice (timeout(1) signals its program and then the program's group) and
+// is let go.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "platform/error.h"
@@ -19,7 +23,8 @@ namespace platform {
 // Starts watching for interrupts. On the first one a watcher thread kills
 // every running child (kill_running_children) and then calls `on_first` with
 // the interrupt (the signal number; on Windows the console event); a second
-// one ends the process at once by end_by_interrupt. Interrupts that were
+// one, past kRepeatedInterruptWindow, ends the process at once by
+// end_by_interrupt. Interrupts that were
 // ignored when the process started (a run under nohup) stay ignored.
 // Call at most once, before any other thread exists: on POSIX the signals are
 // blocked in the calling thread, every thread started later inherits that,
@@ -27,6 +32,12 @@ namespace platform {
 // blocked. `on_first` must not throw. Errors: the watcher cannot be set up;
 // the signals are then left as they were.
 Status watch_interrupts(std::function<void(int interrupt)> on_first);
+
+// How soon after the first interrupt a second one counts as the same one
+// delivered twice rather than someone asking again. Far longer than the
+// microseconds between two deliveries of one kill, far shorter than a person
+// pressing Ctrl-C again.
+inline constexpr std::chrono::milliseconds kRepeatedInterruptWindow{200};
 
 // Ends the process as `interrupt` ends a process that does not watch for
 // it: on POSIX the signal's default action is restored and the signal raised;
