@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/env.h"
-#include "tests/primer_first_run/envelope.h"
 
 namespace primer {
 namespace {
@@ -69,8 +69,9 @@ std::string seconds_text(std::chrono::milliseconds limit) {
   return text;
 }
 
-std::string cut_short_message(const platform::ProcessResult& result,
-                              const platform::RunLimits& limits) {
+runner::Message cut_short_message(const platform::ProcessResult& result,
+                                  const platform::RunLimits& limits, const OutputText& err,
+                                  const OutputText& out) {
   std::string what;
   if (result.end == platform::RunEnd::kTimedOut) {
     what = "qor hook-check did not finish within " +
@@ -80,8 +81,7 @@ std::string cut_short_message(const platform::ProcessResult& result,
     what = "qor hook-check exited, but a process it left behind still held its output open " +
            std::to_string(limits.output_grace.count()) + " ms later";
   }
-  return what + "; stderr=" + std::string(output_text(result.err).view()) +
-         " stdout=" + std::string(output_text(result.out).view());
+  return std::move(what) + "; stderr=" + runner::shown(err) + " stdout=" + runner::shown(out);
 }
 
 }  // namespace primer

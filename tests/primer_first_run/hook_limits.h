@@ -10,6 +10,8 @@
 
 #include "platform/error.h"
 #include "platform/process.h"
+#include "runner/message.h"
+#include "tests/primer_first_run/envelope.h"
 
 namespace primer {
 
@@ -35,8 +37,11 @@ std::string seconds_text(std::chrono::milliseconds limit);
 
 // The failure message for a run that `limits` cut short (result.end is not
 // kFinished): what happened, then what the product wrote until then, as the
-// scenarios show output in their notices.
-std::string cut_short_message(const platform::ProcessResult& result,
-                              const platform::RunLimits& limits);
+// scenarios show output in their notices. The outputs `err` and `out` (the
+// run's output texts) are shown by reference, never copied, so they must
+// outlive the message: build both in the check's own expression.
+runner::Message cut_short_message(const platform::ProcessResult& result,
+                                  const platform::RunLimits& limits, const OutputText& err,
+                                  const OutputText& out);
 
 }  // namespace primer
