@@ -1,8 +1,8 @@
 # What `cmake --install` puts in place for builds elsewhere that use the
 # runner: its headers under include/primer, the runner and platform
 # libraries, a CMake package (find_package(primer) gives primer::runner,
-# primer::platform and runner_discover_tests()) and the pkg-config file
-# primer-runner.pc.
+# primer::platform, primer::platform_backtrace and runner_discover_tests())
+# and the pkg-config file primer-runner.pc.
 if(NOT PRIMER_INSTALL)
   return()
 endif()
@@ -19,12 +19,13 @@ foreach(dir platform runner)
     PATTERN "testing" EXCLUDE)
 endforeach()
 
-install(TARGETS platform runner EXPORT primer-targets
+install(TARGETS platform platform_backtrace runner EXPORT primer-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT primer-targets NAMESPACE primer:: DESTINATION ${primer_cmake_dir})
 
 file(WRITE ${PROJECT_BINARY_DIR}/primer-config.cmake [=[
-# The runner library: primer::runner (with primer::platform beneath it) and
+# The runner library: primer::runner (with primer::platform and
+# primer::platform_backtrace beneath it) and
 # runner_discover_tests(), which registers a runner executable's tests with
 # ctest one by one.
 include(CMakeFindDependencyMacro)
@@ -41,7 +42,7 @@ install(FILES
   DESTINATION ${primer_cmake_dir})
 
 # pkg-config: the libraries in link order, then what they need from the system.
-set(primer_pc_libs "-lprimer_runner -lprimer_platform -pthread")
+set(primer_pc_libs "-lprimer_runner -lprimer_platform_backtrace -lprimer_platform -pthread")
 if(WIN32)
   string(APPEND primer_pc_libs " -lbcrypt -lshell32")
 elseif(PRIMER_USES_LIBDW)
