@@ -21,7 +21,12 @@ run_preset() {
 
 for stage in $stages; do
   case $stage in
-    default) run_preset default ;;
+    # The quick command too: its preset builds one translation unit per
+    # library, which the default build does not try.
+    default)
+      run_preset default
+      bash scripts/run-suite.sh >/dev/null
+      ;;
     consumers) bash scripts/test-consumers.sh ;;
     asan) ASAN_OPTIONS=detect_leaks=1 run_preset asan ;;
     # ThreadSanitizer is for the dispatcher and the hook runner's threads.
