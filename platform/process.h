@@ -85,7 +85,11 @@ struct ProcessResult {
 // ignored) while reading both outputs, until the child has exited and both
 // outputs have ended. A child still running at the time limit is killed with
 // its tree (RunEnd::kTimedOut); outputs still open `output_grace` after the
-// child's exit are abandoned (RunEnd::kOutputHeld). Either way the bytes read
+// child's exit are abandoned (RunEnd::kOutputHeld). On Windows, where a pipe
+// may take longer than the grace to hand over what the child wrote last,
+// that holds only while a process of the child's tree is left: with none,
+// nothing can hold the outputs, and their ends are waited for within the
+// time limit. Either way the bytes read
 // so far are returned. Whatever is left of the child's tree is killed before
 // returning. A stream whose reading fails yields no bytes. Fails only when
 // the child cannot be started or waited for. On POSIX no thread is started;
