@@ -6,14 +6,10 @@ add_executable(primer_bench ${CMAKE_CURRENT_LIST_DIR}/primer_bench.cc
   $<TARGET_OBJECTS:primer_scenarios>)
 target_link_libraries(primer_bench PRIVATE primer_suite)
 add_dependencies(primer_bench qor fake_qor)
-set(primer_bench_suite "")
-if(TARGET primer_first_run)
-  add_dependencies(primer_bench primer_first_run)
-  set(primer_bench_suite "$<TARGET_FILE:primer_first_run>")
-endif()
+add_dependencies(primer_bench primer_first_run)
 target_compile_definitions(primer_bench PRIVATE
   QOR_PATH="$<TARGET_FILE:qor>" FAKE_QOR_PATH="$<TARGET_FILE:fake_qor>"
-  SUITE_PATH="${primer_bench_suite}")
+  SUITE_PATH="$<TARGET_FILE:primer_first_run>")
 
 # A short soak as a test: 20 runs of the whole suite against the fake qor,
 # each with a random misbehaviour, checked for leftovers, stray processes,
@@ -21,7 +17,7 @@ target_compile_definitions(primer_bench PRIVATE
 # parse, and changes outside TMPDIR. The seed is printed; bench/soak.sh
 # --seed repeats a run. (Not under the sanitizers: their runs are too slow
 # for the hang limit.)
-if(TARGET primer_first_run AND NOT PRIMER_SANITIZE)
+if(NOT PRIMER_SANITIZE)
   add_test(NAME bench.soak_short
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/soak.sh --runs 20
       --suite $<TARGET_FILE:primer_first_run> --fake $<TARGET_FILE:fake_qor>

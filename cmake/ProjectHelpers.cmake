@@ -1,10 +1,12 @@
 # Small helpers shared by the areas' CMakeLists.txt files.
 
-# add_unit_tests(NAME name SOURCES a_test.cc ... LIBS lib ... [TEST_FILTER f])
+# add_unit_tests(NAME name SOURCES a_test.cc ... LIBS lib ... [TEST_FILTER f]
+#                [LABELS label...])
 # One GoogleTest executable whose tests ctest discovers by name. TEST_FILTER
-# (a --gtest_filter expression) limits which tests are registered.
+# (a --gtest_filter expression) limits which tests are registered; LABELS are
+# ctest labels of every one of them (`threads`: the tsan stage runs them).
 function(add_unit_tests)
-  cmake_parse_arguments(ARG "" "NAME;TEST_FILTER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;TEST_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT BUILD_TESTING OR NOT ARG_SOURCES)
     return()
   endif()
@@ -14,10 +16,13 @@ function(add_unit_tests)
   if(ARG_TEST_FILTER)
     set(filter TEST_FILTER "${ARG_TEST_FILTER}")
   endif()
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
   # Listing the tests can take a while on a loaded machine or under an
   # emulator (Wine's first start): more than the default 5 seconds.
-  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
-    PROPERTIES ENVIRONMENT "PROJECT_SOURCE_DIR=${CMAKE_SOURCE_DIR};PROJECT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter} ${labels})
 endfunction()
 
 # glob_sources(VAR dir...): the .cc files of the folders, tests left out.

@@ -1,7 +1,7 @@
 # End-to-end case of runner_discover_tests (cmake/RunnerDiscoverTests.cmake):
 # in ctest and its JUnit output, ignored tests show as skipped with their
 # ignore message, and run when registered with --include-ignored.
-if(NOT TARGET ignored_table OR CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 

@@ -3,7 +3,7 @@
 # backtraces, output errors and the command line. Every case that runs more
 # than one test uses one worker, so that the order of results is fixed; the
 # slow test is selected only where it is the point.
-if(NOT TARGET demo OR CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 

@@ -1,7 +1,7 @@
 # End-to-end cases of a test outliving the long-running limit (a minute), in
 # the human and the JSON report. They take a minute each, so they run in the
 # optimised native build only.
-if(NOT TARGET long_running OR CMAKE_CROSSCOMPILING OR PRIMER_SANITIZE)
+if(CMAKE_CROSSCOMPILING OR PRIMER_SANITIZE)
   return()
 endif()
 

@@ -2,11 +2,6 @@
 # JSON and JUnit writers over fixed results; each case is compared with its
 # golden file, and the output is handed to real consumers (jq; xmllint with the
 # JUnit schema and the junit2json reader) whose view is compared as well.
-if(NOT TARGET report_sample)
-  add_subdirectory(${CMAKE_SOURCE_DIR}/fixtures/report_sample
-                   ${CMAKE_BINARY_DIR}/fixtures/report_sample)
-endif()
-
 # The checks compare exact bytes and pipe through host tools; the writers'
 # bytes on Windows are covered by the unit tests run under Wine, and the
 # sample's own text-mode standard output there would only add CRs.

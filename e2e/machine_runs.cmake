@@ -4,7 +4,7 @@
 # consumers (jq; xmllint with the JUnit schema and the junit2json reader)
 # whose view is compared as well. Every case uses one worker, so that the
 # order of the lines is fixed.
-if(NOT TARGET report_table OR CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 

@@ -2,7 +2,7 @@
 # and against the fake qor in chosen misbehaviours, one worker so that the
 # report's order is fixed. Each case runs with a private TMPDIR and reports
 # whether the temporary homes are gone afterwards (e2e/primer/).
-if(NOT TARGET primer_first_run OR CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 

@@ -2,7 +2,7 @@
 # demo table and the primer suite (every shard touches the status file; the
 # shards partition the selection, in table order and shuffled), and bad
 # settings stop the run with status 101 before anything runs.
-if(NOT TARGET demo OR CMAKE_CROSSCOMPILING)
+if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 

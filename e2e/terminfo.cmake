@@ -1,6 +1,6 @@
 # Terminal colours: the terminfo reader and expander against the system's
-# ncurses on every installed entry, the report's colours in a real terminal
-# (tmux), and the fuzz targets.
+# ncurses on every installed entry, and the report's colours in a real
+# terminal (tmux). Their fuzz targets are in fuzz/.
 #
 # None of this runs on cross builds: the comparison needs the build machine's
 # own ncurses and terminfo database, and tmux runs native programs only.
@@ -32,7 +32,7 @@ endif()
 
 # The report's colours as a terminal shows them.
 find_program(TMUX_FOR_TESTS tmux)
-if(TMUX_FOR_TESTS AND TARGET demo)
+if(TMUX_FOR_TESTS)
   add_test(NAME e2e.tmux_colors
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/tmux_colors.sh $<TARGET_FILE:demo>)
   set_tests_properties(e2e.tmux_colors PROPERTIES TIMEOUT 120)
@@ -42,23 +42,11 @@ endif()
 # the file; `never` keeps it plain. xterm-256color is in /lib/terminfo on
 # Debian and in /usr/share/terminfo elsewhere. The demo table's size is not
 # the point, hence the filtered-out count is left out.
-if(TARGET demo)
-  set(terminfo_dirs TERMINFO_DIRS=/etc/terminfo:/lib/terminfo:/usr/share/terminfo)
-  foreach(choice always never)
-    add_golden_case(NAME terminfo_color_${choice}_file EXE demo
-      ARGS --color ${choice} --test-threads 1 --exact addition_works ignored_plain
-      ENV TERM=xterm-256color ${terminfo_dirs}
-      REPLACE "[0-9]+ filtered out" "<N> filtered out"
-      GOLDEN terminfo/color_${choice}_file.txt)
-  endforeach()
-endif()
-
-# The fuzz targets (the terminfo readers here, the envelope reader and the
-# command-line splitter) build their own sanitized binaries with clang, so one
-# short run in the default build is enough; sanitizer builds skip it.
-find_program(CLANGXX_FOR_FUZZ clang++)
-if(CLANGXX_FOR_FUZZ AND NOT PRIMER_SANITIZE)
-  add_test(NAME e2e.fuzz COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run.sh 10)
-  set_tests_properties(e2e.fuzz PROPERTIES TIMEOUT 600
-    ENVIRONMENT "FUZZ_BUILD_DIR=${CMAKE_BINARY_DIR}/fuzz")
-endif()
+set(terminfo_dirs TERMINFO_DIRS=/etc/terminfo:/lib/terminfo:/usr/share/terminfo)
+foreach(choice always never)
+  add_golden_case(NAME terminfo_color_${choice}_file EXE demo
+    ARGS --color ${choice} --test-threads 1 --exact addition_works ignored_plain
+    ENV TERM=xterm-256color ${terminfo_dirs}
+    REPLACE "[0-9]+ filtered out" "<N> filtered out"
+    GOLDEN terminfo/color_${choice}_file.txt)
+endforeach()

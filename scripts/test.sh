@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs all of the project's own tests: the optimised build, the
 # runner library as other projects take it in (scripts/test-consumers.sh),
-# the sanitizer builds and the Windows cross build under Wine. The optimised
-# build's tests include a short fuzzing run of the terminfo parsers.
-# Set TEST_STAGES to a subset of "default consumers asan tsan windows" to run
-# fewer.
+# the fuzz targets (each run for a few seconds), the sanitizer builds and the
+# Windows cross build under Wine.
+# Set TEST_STAGES to a subset of "default consumers fuzz asan tsan windows" to
+# run fewer. PRIMER_CHECK_FORMAT=1 first checks every C++ file against
+# .clang-format (scripts/check-format.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-stages=${TEST_STAGES:-default consumers asan tsan windows}
+stages=${TEST_STAGES:-default consumers fuzz asan tsan windows}
 jobs=$(nproc)
+
+if [ "${PRIMER_CHECK_FORMAT:-0}" = 1 ]; then
+  echo "=== format"
+  bash scripts/check-format.sh
+fi
 
 run_preset() {
   local preset=$1; shift
@@ -29,8 +35,11 @@ for stage in $stages; do
       ;;
     consumers) bash scripts/test-consumers.sh ;;
     asan) ASAN_OPTIONS=detect_leaks=1 run_preset asan ;;
-    # ThreadSanitizer is for the dispatcher and the hook runner's threads.
-    tsan) TSAN_OPTIONS=halt_on_error=1 run_preset tsan -R 'Dispatch|Capture|Failure|Hook|e2e\.demo|e2e\.interrupt|e2e\.fail_fast_stops' ;;
+    # ThreadSanitizer is for the tests of the project's threads (label
+    # `threads`: the dispatcher, capture, notices and the hook runner).
+    tsan) TSAN_OPTIONS=halt_on_error=1 run_preset tsan -L threads ;;
+    # libFuzzer over each parser for a few seconds (label `fuzz`).
+    fuzz) run_preset fuzz ;;
     windows) bash scripts/test-windows.sh ;;
     *) echo "unknown stage $stage" >&2; exit 2 ;;
   esac
