@@ -20,9 +20,27 @@ struct FrameInfo {
   std::string fallback;  // "0x..." or "module+0x..." when the function is unknown
 };
 
+// The function's qualified name without the return type that the demangled
+// name of a function template begins with: "int ns::f<int>(long)" gives
+// "ns::f<int>(long)". A blank outside angle brackets and before the
+// parameters ends the return type.
+std::string_view without_return_type(std::string_view name) {
+  int depth = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '<') ++depth;
+    if (c == '>') --depth;
+    if (depth != 0) continue;
+    if (c == '(') break;
+    if (c == ' ') return without_return_type(name.substr(i + 1));
+  }
+  return name;
+}
+
 bool starts_with_any(const std::string& name, const std::vector<std::string_view>& prefixes) {
+  const std::string_view qualified = without_return_type(name);
   for (std::string_view prefix : prefixes) {
-    if (std::string_view(name).substr(0, prefix.size()) == prefix) return true;
+    if (qualified.substr(0, prefix.size()) == prefix) return true;
   }
   return false;
 }

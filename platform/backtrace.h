@@ -14,7 +14,8 @@
 namespace platform {
 
 // Which frames a short backtrace leaves out, by the start of a frame's
-// demangled function name. From the first frame that matches `entry` on, every
+// demangled function name (after the return type that the name of a function
+// template begins with). From the first frame that matches `entry` on, every
 // frame goes (the machinery that called the code that failed); above it, every
 // frame up to the outermost one that matches `machinery` goes (the failure
 // machinery above the code that failed).

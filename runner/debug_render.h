@@ -35,6 +35,8 @@ std::string debug(std::string_view text);                   // "a\"b\n"
 std::string debug(const std::optional<std::string>& text);  // None / Some("...")
 inline std::string debug(const std::string& text) { return debug(std::string_view(text)); }
 inline std::string debug(const char* text) { return debug(std::string_view(text)); }
+// The quoted form used by expected-failure judging (same escapes as debug).
+inline std::string quoted(std::string_view text) { return debug(text); }
 // ExitStatus(ExitStatus(N)); a child ended by a signal shows
 // ExitStatus(ExitStatus(signal: 9 (SIGKILL))).
 std::string debug(const platform::ExitStatus& status);

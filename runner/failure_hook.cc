@@ -8,7 +8,7 @@
 #include "platform/backtrace.h"
 #include "platform/stream_lock.h"
 #include "runner/capture.h"
-#include "runner/failure.h"
+#include "runner/notice.h"
 
 namespace runner {
 namespace {

@@ -1,0 +1,79 @@
+// The checks' failure path and the messages of the comparison and throws
+// checks.
+#include "runner/checks.h"
+
+#include <exception>
+
+#include "platform/backtrace.h"
+#include "runner/message.h"
+
+namespace runner {
+namespace {
+
+thread_local bool t_payload_wanted = true;
+
+}  // namespace
+
+void set_failure_payload_wanted(bool wanted) { t_payload_wanted = wanted; }
+
+void fail_at(const Location& where, const std::string& message) {
+  write_failure_notice(where, message);
+  throw FailureSignal{t_payload_wanted ? message : std::string()};
+}
+
+void fail_at(const Location& where, const Message& message) {
+  write_failure_notice(where, message.pieces());
+  throw FailureSignal{t_payload_wanted ? message.str() : std::string()};
+}
+
+std::string comparison_message(std::string_view op, std::string_view left_debug,
+                               std::string_view right_debug, const std::string* message) {
+  std::string text = "assertion `left ";
+  text += op;
+  text += " right` failed";
+  if (message) text += ": " + *message;
+  text += "\n  left: ";
+  text += left_debug;
+  text += "\n right: ";
+  text += right_debug;
+  return text;
+}
+
+std::string throws_message(std::string_view expression, std::string_view expected_type,
+                           std::string_view thrown, const std::string* message) {
+  std::string text = "assertion `";
+  text += expression;
+  text += " throws ";
+  text += expected_type;
+  text += "` failed";
+  if (message) text += ": " + *message;
+  text += "\n  expected: ";
+  text += expected_type;
+  text += "\n    thrown: ";
+  text += thrown;
+  return text;
+}
+
+std::string nothrow_message(std::string_view expression, std::string_view thrown,
+                            const std::string* message) {
+  std::string text = "assertion `";
+  text += expression;
+  text += " does not throw` failed";
+  if (message) text += ": " + *message;
+  text += "\n  thrown: ";
+  text += thrown;
+  return text;
+}
+
+std::string thrown_description() {
+  std::string text = platform::current_exception_type_name();
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text += ": " + debug(e.what());
+  } catch (...) {
+  }
+  return text;
+}
+
+}  // namespace runner

@@ -1,0 +1,141 @@
+// Failure notices: what is written before a failed test is abandoned.
+#include "runner/notice.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <span>
+#include <vector>
+
+#include "platform/backtrace.h"
+#include "platform/path.h"
+#include "platform/thread.h"
+#include "runner/capture.h"
+
+namespace runner {
+namespace {
+
+// Read once, at the first failure of the process, and kept for the run.
+BacktraceSetting backtrace_setting() {
+  static const BacktraceSetting setting = read_backtrace_setting(process_env());
+  return setting;
+}
+
+std::atomic<bool> g_hint_written{false};
+
+// To the test's capture buffer while it captures, else standard error.
+void emit(std::span<const std::string_view> pieces) {
+  if (write_to_capture(pieces)) return;
+  for (std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stderr);
+  std::fflush(stderr);
+}
+
+// A notice up to this size is composed whole and written at once; a longer
+// one (a message showing a large output) goes out piece by piece, so that
+// the output is not copied into a notice string first.
+constexpr std::size_t kWholeNotice = 64 << 10;
+
+thread_local std::optional<Location> t_test_location;
+
+// kRunnerFrames as the backtrace reader takes them.
+const platform::BacktraceTrim& short_backtrace_trim() {
+  static const platform::BacktraceTrim trim = [] {
+    platform::BacktraceTrim made;
+    for (const RunnerFrame& frame : kRunnerFrames) {
+      (frame.role == FrameRole::kEntry ? made.entry : made.machinery).push_back(frame.name_prefix);
+    }
+    return made;
+  }();
+  return trim;
+}
+
+std::string backtrace_part() {
+  const BacktraceSetting setting = backtrace_setting();
+  if (setting == BacktraceSetting::kOff) {
+    if (g_hint_written.exchange(true)) return "";
+    return "note: run with `" + std::string(kBacktraceVariable) +
+           "=1` environment variable to display a backtrace\n";
+  }
+  const bool full = setting == BacktraceSetting::kFull;
+  std::string text = "stack backtrace:\n";
+  for (const auto& frame : platform::stack_frames(full, short_backtrace_trim())) {
+    text += frame + "\n";
+  }
+  if (!full) {
+    text += "note: Some details are omitted, run with `" + std::string(kBacktraceVariable) +
+            "=full` for a verbose backtrace.\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+BacktraceSetting read_backtrace_setting(const EnvLookup& env) {
+  const std::optional<std::string> value = env(kBacktraceVariable);
+  if (!value || *value == "0") return BacktraceSetting::kOff;
+  if (*value == "full") return BacktraceSetting::kFull;
+  return BacktraceSetting::kShort;
+}
+
+Location Location::from(const std::source_location& loc) {
+  return Location{loc.file_name(), static_cast<unsigned>(loc.line()),
+                  static_cast<unsigned>(loc.column())};
+}
+
+void write_failure_notice(const Location& where, std::string_view message) {
+  write_failure_notice(where, std::span<const std::string_view>(&message, 1));
+}
+
+void write_failure_notice(const Location& where, std::span<const std::string_view> message) {
+  std::string head;
+  head.reserve(512);
+  head += "\nthread '";
+  head += platform::current_thread_name();
+  head += "' (";
+  head += std::to_string(platform::current_thread_id());
+  head += ") panicked at ";
+  head += platform::to_native_separators(where.file);
+  head += ':';
+  head += std::to_string(where.line);
+  head += ':';
+  head += std::to_string(where.column);
+  head += ":\n";
+  std::string tail = "\n";
+  tail += backtrace_part();
+
+  std::size_t size = head.size() + tail.size();
+  for (std::string_view piece : message) size += piece.size();
+  // One write, so that nothing a helper thread of the same test prints comes
+  // between the lines of the notice.
+  if (size <= kWholeNotice) {
+    std::string notice = std::move(head);
+    for (std::string_view piece : message) notice += piece;
+    notice += tail;
+    const std::string_view whole = notice;
+    emit(std::span<const std::string_view>(&whole, 1));
+    return;
+  }
+  std::vector<std::string_view> pieces{head};
+  pieces.insert(pieces.end(), message.begin(), message.end());
+  pieces.push_back(tail);
+  emit(pieces);
+}
+
+void set_current_test_location(std::optional<Location> where) { t_test_location = where; }
+
+std::optional<Location> current_test_location() { return t_test_location; }
+
+std::string escaped_exception_message() {
+  std::string text =
+      "test ended by an exception of type `" + platform::current_exception_type_name() + "`";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    text += ": ";
+    text += e.what();
+  } catch (...) {
+  }
+  return text;
+}
+
+}  // namespace runner

@@ -1,0 +1,107 @@
+// Failure notices: the text written when a test fails, before it is abandoned.
+//
+//   \nthread '<name>' (<id>) panicked at <file>:<line>:<col>:\n<message>\n
+//
+// then the backtrace part that TEST_RUNNER_BACKTRACE chooses: unset or "0"
+// adds, to the first notice of the process only, a line telling how to get a
+// backtrace; "full" adds every stack frame; any other value the frames of the
+// code that failed, without the runner's own (kRunnerFrames below). A notice
+// goes into the test's captured output while the test captures, else to
+// standard error. The checks (runner/checks.h) write one when they fail; the
+// runner writes one itself for an escaping exception or a terminate.
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runner/env_lookup.h"
+
+namespace runner {
+
+// Where a check stands in the source.
+struct Location {
+  std::string_view file;  // as the build recorded it, '/' separated
+  unsigned line = 0;
+  unsigned column = 0;
+  static Location from(const std::source_location& loc);
+};
+
+// Writes the notice without throwing: used by the checks, and by the runner
+// for failures that it observes itself (an exception of another type
+// escaping a test, or a failure on the coordinating thread just before the
+// process ends).
+void write_failure_notice(const Location& where, std::string_view message);
+// The same for a message in pieces, written in order; a long notice is not
+// composed whole first.
+void write_failure_notice(const Location& where, std::span<const std::string_view> message);
+
+// The source position of the test that runs on the calling thread, or none.
+// The runner sets it on each test's thread and TestThread passes it on, so
+// that notices the runner writes itself (an escaping exception, terminate)
+// point at the test.
+void set_current_test_location(std::optional<Location> where);
+std::optional<Location> current_test_location();
+
+// The notice message for an exception of a type other than FailureSignal that
+// escaped a test: names the exception's type and, for a std::exception, its
+// what() text. Call only inside a catch block.
+std::string escaped_exception_message();
+
+// Installs the failure-notice hook for failures after which the process
+// cannot go on (std::terminate): the dying thread's captured output is written
+// to standard output first, then the notice to standard error, with both
+// streams held so that nothing comes between; then the process aborts.
+// Called by the runner before a run with capture on. Idempotent.
+void install_failure_hook();
+
+// The variable that chooses the backtrace part of notices.
+inline constexpr std::string_view kBacktraceVariable = "TEST_RUNNER_BACKTRACE";
+
+// What notices add after the message.
+enum class BacktraceSetting {
+  kOff,    // no frames; the first notice of the process tells how to get them
+  kShort,  // the frames of the code that failed
+  kFull,   // every frame
+};
+
+// The setting that `env` gives. Notices read it once, from the process's
+// environment, at the first failure of the process, and keep it.
+BacktraceSetting read_backtrace_setting(const EnvLookup& env);
+
+// What a frame of the runner's own does in a backtrace.
+enum class FrameRole {
+  kNotice,     // writes a notice: above the failed code on every path
+  kCheck,      // a failed check on its way to the notice
+  kTerminate,  // std::terminate on its way to the notice
+  kEntry,      // runs a test: this frame and every frame below it go
+};
+
+// A frame that short backtraces leave out, by the start of its demangled
+// function name (a function template's return type not counted).
+struct RunnerFrame {
+  std::string_view name_prefix;
+  FrameRole role;
+};
+
+// Every frame a short backtrace leaves out, in one place: renaming one of
+// these functions, or adding a helper to the failure path, means changing this
+// table (notice_frames_test.cc fails until it is). Above the failed code go
+// the frames up to the outermost that matches a non-entry row; below it, the
+// first frame that matches an entry row and all under it.
+inline constexpr RunnerFrame kRunnerFrames[] = {
+    {"runner::(anonymous namespace)::backtrace_part", FrameRole::kNotice},
+    {"runner::write_failure_notice", FrameRole::kNotice},
+    {"runner::fail_at", FrameRole::kCheck},
+    {"runner::require", FrameRole::kCheck},  // require, require_msg, require_ok...
+    {"runner::check_impl::", FrameRole::kCheck},
+    {"runner::(anonymous namespace)::on_terminate", FrameRole::kTerminate},
+    {"__cxxabiv1::", FrameRole::kTerminate},
+    {"std::terminate", FrameRole::kTerminate},
+    {"__gnu_cxx::__verbose_terminate_handler", FrameRole::kTerminate},
+    {"runner::detail::", FrameRole::kEntry},
+};
+
+}  // namespace runner
