@@ -3,8 +3,7 @@
 # selected test once. Bazel is slow to start, so the case runs in the
 # optimised native build only.
 find_program(BAZEL bazel)
-if(NOT BAZEL OR NOT TARGET demo OR NOT TARGET primer_first_run OR NOT TARGET qor
-   OR CMAKE_CROSSCOMPILING OR PRIMER_SANITIZE)
+if(NOT BAZEL OR CMAKE_CROSSCOMPILING OR PRIMER_SANITIZE)
   return()
 endif()
 

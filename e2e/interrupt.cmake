@@ -4,7 +4,7 @@
 # table whose test sleeps. Each case checks that nothing is left behind: no
 # product still running, no home in TMPDIR, a complete report, and an end by
 # the same signal (e2e/interrupt_case.sh, e2e/fail_fast_stops_case.sh).
-if(CMAKE_CROSSCOMPILING OR NOT TARGET primer_first_run OR NOT TARGET long_running)
+if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 

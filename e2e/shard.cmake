@@ -9,12 +9,10 @@ endif()
 add_test(NAME e2e.shard_protocol_demo
   COMMAND ${CMAKE_SOURCE_DIR}/e2e/shard_protocol.sh $<TARGET_FILE:demo> "1 2 3 7 25"
           --skip slow_test)
-if(TARGET primer_first_run AND TARGET qor)
-  add_test(NAME e2e.shard_protocol_primer
-    COMMAND ${CMAKE_SOURCE_DIR}/e2e/shard_protocol.sh $<TARGET_FILE:primer_first_run> "2 3 7 9")
-  set_tests_properties(e2e.shard_protocol_primer PROPERTIES
-    ENVIRONMENT "BUILD_BIN_EXE_qor=$<TARGET_FILE:qor>")
-endif()
+add_test(NAME e2e.shard_protocol_primer
+  COMMAND ${CMAKE_SOURCE_DIR}/e2e/shard_protocol.sh $<TARGET_FILE:primer_first_run> "2 3 7 9")
+set_tests_properties(e2e.shard_protocol_primer PROPERTIES
+  ENVIRONMENT "BUILD_BIN_EXE_qor=$<TARGET_FILE:qor>")
 
 # name, then the settings
 set(shard_bad_cases

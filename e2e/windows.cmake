@@ -9,58 +9,54 @@ if(NOT CMAKE_CROSSCOMPILING OR NOT WIN32)
   return()
 endif()
 
-if(TARGET demo)
-  set(win_paths
-    "fixtures.demo.demo_tests\\.cc" "fixtures/demo/demo_tests.cc"
-    "fixtures.demo.demo_threads\\.cc" "fixtures/demo/demo_threads.cc")
-  set(win_demo_common --test-threads 1 --skip slow_test)
-  # win_demo_case(NAME [ARGS ...] [ENV ...]): compared with e2e/golden/demo/NAME.txt
-  function(win_demo_case name)
-    cmake_parse_arguments(ARG "" "" "ARGS;ENV" ${ARGN})
-    add_golden_case(NAME windows_demo_${name} EXE demo ARGS ${ARG_ARGS} ENV ${ARG_ENV}
-                    REPLACE ${win_paths} GOLDEN demo/${name}.txt)
-  endfunction()
-  win_demo_case(pretty ARGS ${win_demo_common})
-  win_demo_case(terse ARGS -q ${win_demo_common})
-  win_demo_case(list ARGS --list)
-  win_demo_case(show_output ARGS --test-threads 1 --show-output prints)
-  win_demo_case(no_capture ARGS --test-threads 1 --no-capture prints)
-  win_demo_case(threads ARGS --test-threads 1 helper_thread after_reporting)
-  win_demo_case(two_workers_one_test ARGS --test-threads 2 --exact prints_and_fails)
-  win_demo_case(backtrace_unset ARGS --test-threads 1 prints_and_fails throws_int)
-  # An argument outside the ANSI code page comes through as text. Wine turns
-  # our UTF-8 argument into the wide command line by the locale's charset.
-  win_demo_case(cli_unknown_option_not_ascii ARGS --café-✓ ENV LANG=C.UTF-8 LC_ALL=C.UTF-8)
+set(win_paths
+  "fixtures.demo.demo_tests\\.cc" "fixtures/demo/demo_tests.cc"
+  "fixtures.demo.demo_threads\\.cc" "fixtures/demo/demo_threads.cc")
+set(win_demo_common --test-threads 1 --skip slow_test)
+# win_demo_case(NAME [ARGS ...] [ENV ...]): compared with e2e/golden/demo/NAME.txt
+function(win_demo_case name)
+  cmake_parse_arguments(ARG "" "" "ARGS;ENV" ${ARGN})
+  add_golden_case(NAME windows_demo_${name} EXE demo ARGS ${ARG_ARGS} ENV ${ARG_ENV}
+                  REPLACE ${win_paths} GOLDEN demo/${name}.txt)
+endfunction()
+win_demo_case(pretty ARGS ${win_demo_common})
+win_demo_case(terse ARGS -q ${win_demo_common})
+win_demo_case(list ARGS --list)
+win_demo_case(show_output ARGS --test-threads 1 --show-output prints)
+win_demo_case(no_capture ARGS --test-threads 1 --no-capture prints)
+win_demo_case(threads ARGS --test-threads 1 helper_thread after_reporting)
+win_demo_case(two_workers_one_test ARGS --test-threads 2 --exact prints_and_fails)
+win_demo_case(backtrace_unset ARGS --test-threads 1 prints_and_fails throws_int)
+# An argument outside the ANSI code page comes through as text. Wine turns
+# our UTF-8 argument into the wide command line by the locale's charset.
+win_demo_case(cli_unknown_option_not_ascii ARGS --café-✓ ENV LANG=C.UTF-8 LC_ALL=C.UTF-8)
 
-  # The console colour sink where Wine offers a console: on a pseudo-terminal
-  # made by script(1).
-  find_program(SCRIPT_PROGRAM script)
-  if(SCRIPT_PROGRAM)
-    add_test(NAME e2e.windows_console_colours
-      COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_console_colours.sh
-        $<TARGET_FILE:demo> ${CMAKE_CROSSCOMPILING_EMULATOR})
-    set_tests_properties(e2e.windows_console_colours PROPERTIES TIMEOUT 120)
-  endif()
+# The console colour sink where Wine offers a console: on a pseudo-terminal
+# made by script(1).
+find_program(SCRIPT_PROGRAM script)
+if(SCRIPT_PROGRAM)
+  add_test(NAME e2e.windows_console_colours
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_console_colours.sh
+      $<TARGET_FILE:demo> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(e2e.windows_console_colours PROPERTIES TIMEOUT 120)
 endif()
 
-if(TARGET primer_first_run AND TARGET qor)
-  # The suite against the reference product beside it (qor.exe found next to
-  # primer_first_run.exe): all seven pass, on one worker and on several.
-  foreach(workers 1 4)
-    add_test(NAME e2e.windows_primer_reference_${workers}
-      COMMAND primer_first_run --test-threads ${workers})
-    set_tests_properties(e2e.windows_primer_reference_${workers} PROPERTIES
-      PASS_REGULAR_EXPRESSION "test result: ok\\. 7 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"
-      ENVIRONMENT_MODIFICATION "BUILD_BIN_EXE_qor=unset:;TEST_RUNNER_THREADS=unset:;TERM=unset:")
-  endforeach()
-endif()
+# The suite against the reference product beside it (qor.exe found next to
+# primer_first_run.exe): all seven pass, on one worker and on several.
+foreach(workers 1 4)
+  add_test(NAME e2e.windows_primer_reference_${workers}
+    COMMAND primer_first_run --test-threads ${workers})
+  set_tests_properties(e2e.windows_primer_reference_${workers} PROPERTIES
+    PASS_REGULAR_EXPRESSION "test result: ok\\. 7 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"
+    ENVIRONMENT_MODIFICATION "BUILD_BIN_EXE_qor=unset:;TEST_RUNNER_THREADS=unset:;TERM=unset:")
+endforeach()
 
 # A console Ctrl-C (played by fixtures/ctrl_c on the console that script(1)
 # gives Wine) while a test sleeps: the report ends with its summary and the
 # run ends with STATUS_CONTROL_C_EXIT. On the table whose second test sleeps
 # a minute, and on the suite whose fake product sleeps a minute.
 find_program(SCRIPT_PROGRAM script)
-if(SCRIPT_PROGRAM AND TARGET ctrl_c AND TARGET long_running)
+if(SCRIPT_PROGRAM)
   add_test(NAME e2e.windows_interrupt_table
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
       "test result: ok. 1 passed; 0 failed;"
@@ -68,7 +64,7 @@ if(SCRIPT_PROGRAM AND TARGET ctrl_c AND TARGET long_running)
     WORKING_DIRECTORY $<TARGET_FILE_DIR:long_running>)
   set_tests_properties(e2e.windows_interrupt_table PROPERTIES TIMEOUT 120)
 endif()
-if(SCRIPT_PROGRAM AND TARGET ctrl_c AND TARGET primer_first_run AND TARGET fake_qor)
+if(SCRIPT_PROGRAM)
   # The fake product shares the console and gets the Ctrl-C too: when it
   # dies of it before our handler has run, the scenario in flight is
   # reported failed before the stop. Either way no scenario passes, the

@@ -34,9 +34,7 @@ namespace frame_probe {
 [[gnu::noinline]] void assert_eq_msg() { RUNNER_ASSERT_EQ_MSG(1, 2, "m"); }
 [[gnu::noinline]] void assert_throws() { RUNNER_ASSERT_THROWS(static_cast<void>(0), int); }
 [[gnu::noinline]] void assert_nothrow() { RUNNER_ASSERT_NOTHROW(throw 1); }
-[[gnu::noinline]] void require_value() {
-  static_cast<void>(runner::require(std::optional<int>()));
-}
+[[gnu::noinline]] void require_value() { static_cast<void>(runner::require(std::optional<int>())); }
 [[gnu::noinline]] void require_msg() {
   static_cast<void>(runner::require_msg(std::optional<int>(), "m"));
 }
@@ -71,13 +69,23 @@ struct CheckPath {
 };
 
 // Through runner::detail, as a registered test's body is called.
-#define PATH(name) {"frame_probe::" #name, &runner::detail::run_void_body<&frame_probe::name>}
+#define PATH(name) \
+  { "frame_probe::" #name, &runner::detail::run_void_body<&frame_probe::name> }
 const CheckPath kCheckPaths[] = {
-    PATH(assert_plain),      PATH(assert_msg),        PATH(fail),
-    PATH(assert_eq),         PATH(assert_eq_msg),     PATH(assert_throws),
-    PATH(assert_nothrow),    PATH(require_value),     PATH(require_msg),
-    PATH(require_ok_result), PATH(require_ok_msg_result), PATH(require_ok_status),
-    PATH(require_ok_msg_status), PATH(fail_with_message),
+    PATH(assert_plain),
+    PATH(assert_msg),
+    PATH(fail),
+    PATH(assert_eq),
+    PATH(assert_eq_msg),
+    PATH(assert_throws),
+    PATH(assert_nothrow),
+    PATH(require_value),
+    PATH(require_msg),
+    PATH(require_ok_result),
+    PATH(require_ok_msg_result),
+    PATH(require_ok_status),
+    PATH(require_ok_msg_status),
+    PATH(fail_with_message),
 };
 #undef PATH
 
