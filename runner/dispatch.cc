@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "runner/capture.h"
 #include "runner/channel.h"
 #include "runner/execute.h"
 
@@ -30,9 +29,8 @@ struct InFlight {
 class Dispatcher {
  public:
   Dispatcher(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
-             ReportWriter& writer, RunTally& tally,
-             const std::function<platform::Status(const CompletedTest&)>& on_result)
-      : tests_(tests), config_(config), writer_(writer), tally_(tally), on_result_(on_result) {}
+             RunEvents& events, RunTally& tally)
+      : tests_(tests), config_(config), events_(events), tally_(tally) {}
 
   DispatchResult run() {
     std::vector<std::size_t> tests;
@@ -60,7 +58,7 @@ class Dispatcher {
   bool run_one_at_a_time(const std::vector<std::size_t>& ids, bool measure) {
     for (std::size_t id : ids) {
       if (interrupted()) return stop_by_interrupt();
-      if (!report(writer_.test_started(tests_[id]))) return false;
+      if (!report(events_.test_started(tests_[id]))) return false;
       if (!start(id, measure)) return false;
       CompletedTest done = channel_->recv();
       if (done.id == kInterruptId) return stop_by_interrupt();
@@ -80,7 +78,7 @@ class Dispatcher {
         if (interrupted()) return stop_by_interrupt();
         const std::size_t id = ids[next++];
         const auto deadline = Clock::now() + config_.long_running_limit;
-        if (!report(writer_.test_started(tests_[id])) || !start(id, false)) return abandon();
+        if (!report(events_.test_started(tests_[id])) || !start(id, false)) return abandon();
         deadlines.emplace_back(id, deadline);
         ++in_flight;
       }
@@ -98,7 +96,7 @@ class Dispatcher {
           deadlines.pop_front();
           const bool just_finished = done && done->id == id;
           if (running_.count(id) && !just_finished &&
-              !report(writer_.test_running_long(tests_[id]))) {
+              !report(events_.test_running_long(tests_[id]))) {
             return abandon();
           }
         }
@@ -155,8 +153,7 @@ class Dispatcher {
       test.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
     }
     test.desc = &tests_[test.id];
-    if (on_result_ && !report(on_result_(test))) return false;
-    if (!report(writer_.test_finished(test, tally_))) return false;
+    if (!report(events_.test_finished(test, tally_))) return false;
     const bool stop = config_.fail_fast && test.outcome.is_failure();
     tally_.add(std::move(test));
     return !stop;
@@ -192,9 +189,8 @@ class Dispatcher {
 
   const std::vector<TestDescriptor>& tests_;
   const DispatchConfig& config_;
-  ReportWriter& writer_;
+  RunEvents& events_;
   RunTally& tally_;
-  const std::function<platform::Status(const CompletedTest&)>& on_result_;
   std::shared_ptr<Channel<CompletedTest>> channel_ = std::make_shared<Channel<CompletedTest>>();
   std::map<std::size_t, InFlight> running_;
   DispatchResult result_;
@@ -202,12 +198,9 @@ class Dispatcher {
 
 }  // namespace
 
-DispatchResult dispatch_tests(
-    const std::vector<TestDescriptor>& tests, const DispatchConfig& config, ReportWriter& writer,
-    RunTally& tally, const std::function<platform::Status(const CompletedTest&)>& on_result) {
-  // std::cout and std::cerr must go through the per-thread capture.
-  if (config.capture) install_stream_capture();
-  return Dispatcher(tests, config, writer, tally, on_result).run();
+DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests,
+                              const DispatchConfig& config, RunEvents& events, RunTally& tally) {
+  return Dispatcher(tests, config, events, tally).run();
 }
 
 }  // namespace runner

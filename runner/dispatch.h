@@ -1,6 +1,6 @@
 // Running the selected tests: one named worker thread per test, at most the
 // worker count at once, output captured per test, outcomes judged, and every
-// step passed to the report from the calling (coordinating) thread.
+// step passed to the run's events from the calling (coordinating) thread.
 #pragma once
 
 #include <chrono>
@@ -12,9 +12,10 @@
 
 #include "platform/error.h"
 #include "platform/thread.h"
+#include "runner/events.h"
 #include "runner/interruption.h"
 #include "runner/options.h"
-#include "runner/report/writer.h"
+#include "runner/result.h"
 #include "runner/test.h"
 
 namespace runner {
@@ -52,12 +53,13 @@ struct DispatchResult {
   bool interrupted = false;
 };
 
-// Runs `tests` in order. For each result, `on_result` is called first (the log
-// file line; an error from it stops the run like a report error), then the
-// writer's test_finished with the tally before the result, then the result is
-// folded into `tally`. Does not call begin_run or end_run.
-DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
-                              ReportWriter& writer, RunTally& tally,
-                              const std::function<platform::Status(const CompletedTest&)>& on_result);
+// Runs `tests` in order, handing every step to `events` (the run's fan-out):
+// test_started, test_running_long, and for each result test_finished with the
+// tally before the result, after which the result is folded into `tally`.
+// The first error from `events` stops the run. Does not call begin_run or
+// end_run. With `config.capture`, the caller has installed the stream
+// capture (install_stream_capture) before any test thread starts.
+DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests,
+                              const DispatchConfig& config, RunEvents& events, RunTally& tally);
 
 }  // namespace runner

@@ -12,6 +12,7 @@
 #include "runner/capture.h"
 #include "runner/execute.h"
 #include "runner/failure.h"
+#include "runner/fan_out.h"
 #include "runner/interruption.h"
 #include "runner/testing/recording_writer.h"
 
@@ -116,20 +117,36 @@ TestDescriptor make(std::string_view name, TestFn fn) {
   return d;
 }
 
+// Stands for the log file ahead of the writer in the run's fan-out: records
+// each result into the writer's call list.
+class LogRecorder : public RunEvents {
+ public:
+  explicit LogRecorder(RecordingWriter& writer) : writer_(writer) {}
+  IoStatus test_finished(const CompletedTest& t, const RunTally&) override {
+    writer_.calls.push_back("log " + std::string(t.desc->name));
+    return {};
+  }
+
+ private:
+  RecordingWriter& writer_;
+};
+
 class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_release = false;
     g_calls = 0;
     g_thread_id = 0;
+    install_stream_capture();  // as the run does before dispatching with capture
   }
   void TearDown() override { g_release = true; }
 
   DispatchResult run(const std::vector<TestDescriptor>& tests) {
-    return dispatch_tests(tests, config, writer, tally, [this](const CompletedTest& t) {
-      writer.calls.push_back("log " + std::string(t.desc->name));
-      return platform::Status{};
-    });
+    LogRecorder log(writer);
+    FanOut events;
+    events.add(log);
+    events.add(writer);
+    return dispatch_tests(tests, config, events, tally);
   }
 
   DispatchConfig config;

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "runner/options.h"
-#include "runner/report/writer.h"
+#include "runner/result.h"
 #include "runner/test.h"
 
 namespace runner {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "runner/options.h"
-#include "runner/report/writer.h"
+#include "runner/result.h"
 #include "runner/test.h"
 
 namespace runner {

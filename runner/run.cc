@@ -15,14 +15,12 @@
 #include "runner/command_line.h"
 #include "runner/dispatch.h"
 #include "runner/failure.h"
+#include "runner/fan_out.h"
+#include "runner/report/formats.h"
 #include "runner/report/io_error.h"
-#include "runner/report/json.h"
-#include "runner/report/junit.h"
 #include "runner/report/log_file.h"
-#include "runner/report/pretty.h"
 #include "runner/report/stdout_sink.h"
 #include "runner/report/terminal_sink.h"
-#include "runner/report/terse.h"
 #include "runner/selection.h"
 #include "runner/settings.h"
 
@@ -43,33 +41,12 @@ int coordinator_failure(const std::string& message) {
   return kFailureStatus;
 }
 
-std::unique_ptr<ReportWriter> make_listing_writer(Format format, Sink& sink) {
-  switch (format) {
-    case Format::kTerse: return std::make_unique<TerseWriter>(sink, false, false);
-    case Format::kJson: return std::make_unique<JsonWriter>(sink, false);
-    case Format::kPretty:
-    case Format::kJunit: break;
-  }
-  return std::make_unique<PrettyWriter>(sink, false, std::nullopt, false);
-}
-
-std::unique_ptr<ReportWriter> make_run_writer(const RunOptions& options, Sink& sink, bool color_on,
-                                              bool multi_threaded) {
-  switch (options.format) {
-    case Format::kTerse: return std::make_unique<TerseWriter>(sink, color_on, multi_threaded);
-    case Format::kJson: return std::make_unique<JsonWriter>(sink, options.show_output);
-    case Format::kJunit: return std::make_unique<JunitWriter>(sink, options.show_output);
-    case Format::kPretty: break;
-  }
-  return std::make_unique<PrettyWriter>(sink, color_on, options.time, multi_threaded);
-}
-
-int list_tests(std::span<const TestDescriptor> table, const RunOptions& options, Sink& sink,
-               LogFile* log) {
-  const Selection selection = select_tests(table, options, /*for_listing=*/true);
-  auto writer = make_listing_writer(options.format, sink);
+// Lists the selected tests to `events`.
+int list_tests(std::span<const TestDescriptor> table, const RunOptions& options,
+               RunEvents& events) {
+  const Selection selection = select_tests(table, options);
   ListTally tally;
-  if (auto s = writer->begin_listing(); !s) return report_io_error(s.error());
+  if (auto s = events.begin_listing(); !s) return report_io_error(s.error());
   for (const TestDescriptor& test : selection.tests) {
     const std::string_view kind_word = test.is_benchmark() ? "benchmark" : "test";
     if (test.is_benchmark()) {
@@ -78,12 +55,9 @@ int list_tests(std::span<const TestDescriptor> table, const RunOptions& options,
       ++tally.tests;
       if (test.ignored) ++tally.ignored;
     }
-    if (auto s = writer->list_entry(test, kind_word); !s) return report_io_error(s.error());
-    if (log) {
-      if (auto s = log->record_listed(test, kind_word); !s) return report_io_error(s.error());
-    }
+    if (auto s = events.list_entry(test, kind_word); !s) return report_io_error(s.error());
   }
-  if (auto s = writer->end_listing(tally); !s) return report_io_error(s.error());
+  if (auto s = events.end_listing(tally); !s) return report_io_error(s.error());
   return 0;
 }
 
@@ -114,41 +88,32 @@ void run_abandoned_exit_handlers() {
   for (auto fn = handlers.rbegin(); fn != handlers.rend(); ++fn) (*fn)();
 }
 
+// Runs the selected tests on `workers` threads, every event to `events`.
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
-                 const EnvLookup& env, Sink& sink, bool color_on, std::uint64_t workers,
-                 LogFile* log) {
+                 const EnvLookup& env, std::uint64_t workers, RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
-  Selection selection = select_tests(table, options, /*for_listing=*/false);
+  Selection selection = select_tests(table, options);
   if (auto s = take_shard(env, selection); !s) return coordinator_failure(s.error().message());
 
   std::string failure;
   const std::optional<std::uint64_t> seed = shuffle_seed(options, &failure);
   if (!failure.empty()) return coordinator_failure(failure);
 
-  auto writer = make_run_writer(options, sink, color_on, workers > 1);
   RunTally tally;
   tally.total = selection.tests.size();
   tally.filtered_out = selection.filtered_out;
-  tally.show_output = options.show_output;
-  if (auto s = writer->begin_run(tally.total, seed); !s) return report_io_error(s.error());
+  if (auto s = events.begin_run(tally.total, seed); !s) return report_io_error(s.error());
   if (seed) shuffle_tests(selection.tests, *seed, options.run_benchmarks);
 
-  // The worker count is read again as dispatch starts.
-  const auto count = worker_count(options, env, platform::available_processors());
-  if (!count.ok()) return coordinator_failure(count.error().message());
-
   DispatchConfig config;
-  config.workers = count.value();
+  config.workers = workers;
   config.capture = !options.no_capture;
   config.run_tests = options.run_tests;
   config.run_benchmarks = options.run_benchmarks;
   config.fail_fast = options.fail_fast;
   config.time = options.time;
   config.interruption = &watched_interruption();
-  const auto on_result = [log](const CompletedTest& test) -> platform::Status {
-    return log ? log->record_result(test) : platform::Status();
-  };
-  const DispatchResult result = dispatch_tests(selection.tests, config, *writer, tally, on_result);
+  const DispatchResult result = dispatch_tests(selection.tests, config, events, tally);
   // An interrupted run first puts right what its tests left half done (the
   // suite's scenario in flight removes its home), then ends its report.
   if (result.interrupted && result.abandoned_tests) run_abandoned_exit_handlers();
@@ -159,11 +124,10 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
     status = coordinator_failure(*result.fatal_message);
   } else {
     tally.elapsed = std::chrono::steady_clock::now() - start;
-    bool success = false;
-    if (auto s = writer->end_run(tally, &success); !s) {
+    if (auto s = events.end_run(tally); !s) {
       status = report_io_error(s.error());
     } else {
-      status = success ? 0 : kFailureStatus;
+      status = tally.succeeded() ? 0 : kFailureStatus;
     }
   }
   if (result.abandoned_tests && !result.interrupted) run_abandoned_exit_handlers();
@@ -214,18 +178,35 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     if (!created.ok()) return report_io_error(created.error());
     log.emplace(std::move(created.value()));
   }
-  LogFile* log_ptr = log ? &*log : nullptr;
 
-  if (options.list) return list_tests(table, options, *sink, log_ptr);
+  // Every consumer of the events, in the order each event reaches them; the
+  // first error stops the rest. A listed test's log line follows the
+  // writer's entry, a result's log line comes before the writer's.
+  FanOut events;
+  if (options.list) {
+    const auto writer = make_listing_writer(options.format, *sink);
+    events.add(*writer);
+    if (log) events.add(*log);
+    return list_tests(table, options, events);
+  }
+  WriterSettings settings;
+  settings.color_on = color_on;
+  settings.time = options.time;
+  settings.multi_threaded = workers.value() > 1;
+  settings.show_output = options.show_output;
+  const auto writer = make_run_writer(options.format, *sink, settings);
+  if (log) events.add(*log);
+  events.add(*writer);
 
   // Before the run starts any thread, so that every thread inherits the
   // blocked interrupts.
   (void)watched_interruption();
   if (!options.no_capture) {
     install_failure_hook();
+    // std::cout and std::cerr go through the per-thread capture.
     install_stream_capture();
   }
-  return run_selected(table, options, env, *sink, color_on, workers.value(), log_ptr);
+  return run_selected(table, options, env, workers.value(), events);
 }
 
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {

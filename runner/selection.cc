@@ -55,12 +55,7 @@ void shuffle_in_place(std::vector<TestDescriptor>& tests, std::uint64_t seed) {
 
 }  // namespace
 
-Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& options,
-                       bool for_listing) {
-  // A run and a listing select alike: a benchmark left in a run's list is
-  // dispatched once as a test unless run_benchmarks is on, which is dispatch's
-  // business, not selection's.
-  static_cast<void>(for_listing);
+Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& options) {
   Selection selection;
   for (const TestDescriptor& entry : table) {
     if (!options.filters.empty() && !any_matches(options.filters, entry.name, options.exact)) {

@@ -30,11 +30,10 @@ struct Selection {
 // the name equal to it; comparison is by bytes. A surviving ignored test is
 // selected, not filtered out: it is reported as ignored.
 //
-// Benchmarks stay in the list whether `for_listing` or not; the listing shows
-// them as benchmarks, and dispatch runs each benchmark once as a test unless
-// run_benchmarks is on. `for_listing` only documents the caller's intent today.
-Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& options,
-                       bool for_listing);
+// A run and a listing select alike: benchmarks stay in the list; the listing
+// shows them as benchmarks, and dispatch runs each benchmark once as a test
+// unless run_benchmarks is on.
+Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& options);
 
 // Keeps only the tests of shard `index` of `total`: the selected tests in
 // byte order of name are dealt out to the shards in turn, so the k-th belongs

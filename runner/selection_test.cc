@@ -119,7 +119,7 @@ TEST(SelectTests, FiltersAndSkipFilters) {
     options.filters = c.filters;
     options.skip = c.skip;
     options.exact = c.exact;
-    const Selection selection = select_tests(kSuite, options, false);
+    const Selection selection = select_tests(kSuite, options);
     EXPECT_EQ(names(selection.tests), c.expected) << c.label;
     EXPECT_EQ(selection.filtered_out, c.filtered_out) << c.label;
   }
@@ -127,24 +127,24 @@ TEST(SelectTests, FiltersAndSkipFilters) {
 
 TEST(SelectTests, IgnoredModes) {
   RunOptions options;
-  Selection selection = select_tests(kMixed, options, false);
+  Selection selection = select_tests(kMixed, options);
   EXPECT_EQ(selection.tests.size(), kMixed.size());
   EXPECT_EQ(selection.filtered_out, 0u);  // ignored tests are selected, reported as ignored
   EXPECT_TRUE(selection.tests[3].ignored);
 
   options.ignored = IgnoredMode::kIncludeIgnored;
-  selection = select_tests(kMixed, options, false);
+  selection = select_tests(kMixed, options);
   EXPECT_EQ(selection.tests.size(), kMixed.size());
   for (const TestDescriptor& t : selection.tests) EXPECT_FALSE(t.ignored) << t.name;
 
   options.ignored = IgnoredMode::kOnlyIgnored;
-  selection = select_tests(kMixed, options, true);
+  selection = select_tests(kMixed, options);
   EXPECT_EQ(names(selection.tests), (std::vector<std::string>{"ignored_slow", "plain_slow"}));
   EXPECT_EQ(selection.filtered_out, 4u);
   for (const TestDescriptor& t : selection.tests) EXPECT_FALSE(t.ignored) << t.name;
 
   // None of the suite's scenarios is ignored.
-  selection = select_tests(kSuite, options, false);
+  selection = select_tests(kSuite, options);
   EXPECT_TRUE(selection.tests.empty());
   EXPECT_EQ(selection.filtered_out, 7u);
 }
@@ -153,7 +153,7 @@ TEST(SelectTests, ExcludeExpectedFailuresAndKeepBenchmarks) {
   RunOptions options;
   options.exclude_should_fail = true;
   options.filters = {"plain_slow", "fails", "bench"};
-  const Selection selection = select_tests(kMixed, options, false);
+  const Selection selection = select_tests(kMixed, options);
   EXPECT_EQ(names(selection.tests), (std::vector<std::string>{"bench_parse", "plain_slow"}));
   EXPECT_EQ(selection.filtered_out, 4u);
   EXPECT_TRUE(selection.tests[0].is_benchmark());
@@ -163,7 +163,7 @@ TEST(SelectTests, FilterAppliesBeforeIgnoredMode) {
   RunOptions options;
   options.ignored = IgnoredMode::kOnlyIgnored;
   options.skip = {"ignored"};
-  const Selection selection = select_tests(kMixed, options, false);
+  const Selection selection = select_tests(kMixed, options);
   EXPECT_EQ(names(selection.tests), (std::vector<std::string>{"plain_slow"}));
   EXPECT_EQ(selection.filtered_out, 5u);
 }
@@ -268,7 +268,7 @@ std::vector<std::vector<std::string>> shards_of(const Selection& selection, std:
 TEST(KeepShard, EveryTestInExactlyOneShardInTableOrder) {
   RunOptions skip_one;
   skip_one.skip = {"second"};
-  const Selection selection = select_tests(kSuite, skip_one, false);
+  const Selection selection = select_tests(kSuite, skip_one);
   for (std::uint64_t total : {1u, 2u, 3u, 6u, 7u}) {
     std::vector<std::string> all;
     for (const auto& shard : shards_of(selection, total)) {

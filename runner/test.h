@@ -61,8 +61,6 @@ struct TestDescriptor {
   std::uint32_t end_col = 0;
   ShouldFail should_fail = ShouldFail::kNo;
   std::string_view expected_text;  // with ShouldFail::kYesWithText
-  bool compile_fail = false;
-  bool no_run = false;
   TestKind kind = TestKind::kUnit;
   TestFn test_fn = nullptr;    // exactly one of test_fn and bench_fn is set
   BenchFn bench_fn = nullptr;

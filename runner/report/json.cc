@@ -121,10 +121,9 @@ IoStatus JsonWriter::test_finished(const CompletedTest& test, const RunTally& /*
   return write_line(line + " }\n");
 }
 
-IoStatus JsonWriter::end_run(const RunTally& tally, bool* success) {
-  *success = tally.failed == 0;
+IoStatus JsonWriter::end_run(const RunTally& tally) {
   return write_line(std::string("{ \"type\": \"suite\", \"event\": \"") +
-                    (*success ? "ok" : "failed") + "\", \"passed\": " +
+                    (tally.succeeded() ? "ok" : "failed") + "\", \"passed\": " +
                     std::to_string(tally.passed) + ", \"failed\": " + std::to_string(tally.failed) +
                     ", \"ignored\": " + std::to_string(tally.ignored) +
                     ", \"measured\": " + std::to_string(tally.measured) +

@@ -15,9 +15,11 @@ namespace runner {
 
 class JsonWriter : public ReportWriter {
  public:
-  // `sink` must outlive the writer. With `show_output`, passing tests' output
-  // is included in their result lines too (failing tests' output always is).
-  JsonWriter(Sink& sink, bool show_output) : sink_(sink), show_output_(show_output) {}
+  // `sink` must outlive the writer. Reads show_output only: with it, passing
+  // tests' output is included in their result lines too (failing tests'
+  // output always is).
+  JsonWriter(Sink& sink, const WriterSettings& settings)
+      : sink_(sink), show_output_(settings.show_output) {}
 
   // Every operation writes exactly one line and returns the sink's first
   // write or flush error.
@@ -29,8 +31,8 @@ class JsonWriter : public ReportWriter {
   IoStatus test_started(const TestDescriptor& desc) override;
   IoStatus test_running_long(const TestDescriptor& desc) override;
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
-  // Sets `*success` to whether no test failed, then writes the final line.
-  IoStatus end_run(const RunTally& tally, bool* success) override;
+  // The final line's event is "ok" when the run succeeded, else "failed".
+  IoStatus end_run(const RunTally& tally) override;
 
  private:
   IoStatus write_line(const std::string& line);

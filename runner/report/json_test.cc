@@ -122,7 +122,7 @@ const ResultCase kResultCases[] = {
 TEST(JsonWriter, WritesEachResultLineInOneWrite) {
   for (const auto& c : kResultCases) {
     RecordingSink sink;
-    JsonWriter writer(sink, c.show_output);
+    JsonWriter writer(sink, {.show_output = c.show_output});
     CompletedTest test{0, c.desc, c.outcome, c.exec_time, c.output};
     ASSERT_TRUE(writer.test_finished(test, RunTally{}).ok()) << c.label;
     ASSERT_EQ(sink.writes.size(), 1u) << c.label;
@@ -136,7 +136,7 @@ TEST(JsonWriter, WritesEachResultLineInOneWrite) {
 
 TEST(JsonWriter, WritesARunAsOneLinePerEvent) {
   RecordingSink sink;
-  JsonWriter writer(sink, false);
+  JsonWriter writer(sink, {});
   ASSERT_TRUE(writer.begin_run(2, 42).ok());
   ASSERT_TRUE(writer.test_started(kPlain).ok());
   ASSERT_TRUE(writer.test_running_long(kPlain).ok());
@@ -145,13 +145,10 @@ TEST(JsonWriter, WritesARunAsOneLinePerEvent) {
   tally.ignored = 1;
   tally.filtered_out = 6;
   tally.elapsed = nanoseconds(52'341'800);
-  bool success = false;
-  ASSERT_TRUE(writer.end_run(tally, &success).ok());
-  EXPECT_TRUE(success);
+  ASSERT_TRUE(writer.end_run(tally).ok());
   tally.failed = 3;
   tally.elapsed = nanoseconds(0);
-  ASSERT_TRUE(writer.end_run(tally, &success).ok());
-  EXPECT_FALSE(success);
+  ASSERT_TRUE(writer.end_run(tally).ok());
 
   const std::vector<std::string> expected = {
       "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2, \"shuffle_seed\": 42 }\n",
@@ -168,13 +165,11 @@ TEST(JsonWriter, WritesARunAsOneLinePerEvent) {
 
 TEST(JsonWriter, EmptyRunHasNoSeedAndSucceeds) {
   RecordingSink sink;
-  JsonWriter writer(sink, false);
+  JsonWriter writer(sink, {});
   ASSERT_TRUE(writer.begin_run(0, std::nullopt).ok());
   RunTally tally;
   tally.filtered_out = 7;
-  bool success = false;
-  ASSERT_TRUE(writer.end_run(tally, &success).ok());
-  EXPECT_TRUE(success);
+  ASSERT_TRUE(writer.end_run(tally).ok());
   EXPECT_EQ(
       sink.text(),
       "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0 }\n"
@@ -190,7 +185,7 @@ TEST(JsonWriter, WritesAListing) {
   desc.end_line = 12;
   desc.end_col = 26;
   RecordingSink sink;
-  JsonWriter writer(sink, false);
+  JsonWriter writer(sink, {});
   ASSERT_TRUE(writer.begin_listing().ok());
   ASSERT_TRUE(writer.list_entry(desc, "test").ok());
   ASSERT_TRUE(writer.list_entry(kIgnoredWithMessage, "test").ok());
@@ -213,9 +208,8 @@ TEST(JsonWriter, WritesAListing) {
 TEST(JsonWriter, EveryOperationReturnsTheSinkError) {
   RecordingSink sink;
   sink.fail_from_write(0);
-  JsonWriter writer(sink, true);
+  JsonWriter writer(sink, {.show_output = true});
   CompletedTest test{0, &kPlain, {Outcome::kOk, ""}, std::nullopt, "x"};
-  bool success = false;
   const IoStatus results[] = {
       writer.begin_listing(),
       writer.list_entry(kPlain, "test"),
@@ -224,7 +218,7 @@ TEST(JsonWriter, EveryOperationReturnsTheSinkError) {
       writer.test_started(kPlain),
       writer.test_running_long(kPlain),
       writer.test_finished(test, RunTally{}),
-      writer.end_run(RunTally{}, &success),
+      writer.end_run(RunTally{}),
   };
   for (const auto& status : results) {
     ASSERT_FALSE(status.ok());

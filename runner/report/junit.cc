@@ -64,8 +64,7 @@ std::string JunitWriter::testcase(const Entry& entry) const {
   return "";
 }
 
-IoStatus JunitWriter::end_run(const RunTally& tally, bool* success) {
-  *success = tally.failed == 0;
+IoStatus JunitWriter::end_run(const RunTally& tally) {
   std::string doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\"";
   doc += " failures=\"" + std::to_string(tally.failed) + "\"";
   doc += " tests=\"" + std::to_string(tally.total) + "\"";

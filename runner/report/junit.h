@@ -6,7 +6,8 @@
 // error leaves just the declaration. Names and messages are escaped as
 // attribute values and captured output becomes single-line CDATA (escape.h),
 // so the document stays well-formed whatever a test printed. Listings are
-// printed in the pretty form by the runner; this writer ignores them.
+// printed in the pretty form (runner/report/formats.h), so this writer has
+// no listing events.
 #pragma once
 
 #include <chrono>
@@ -20,24 +21,19 @@ namespace runner {
 
 class JunitWriter : public ReportWriter {
  public:
-  // `sink` must outlive the writer. With `show_output`, passing tests that
-  // printed get a system-out element too.
-  JunitWriter(Sink& sink, bool show_output) : sink_(sink), show_output_(show_output) {}
-
-  // Listing calls write nothing and always succeed.
-  IoStatus begin_listing() override { return {}; }
-  IoStatus list_entry(const TestDescriptor&, std::string_view) override { return {}; }
-  IoStatus end_listing(const ListTally&) override { return {}; }
+  // `sink` must outlive the writer. Reads show_output only: with it, passing
+  // tests that printed get a system-out element too.
+  JunitWriter(Sink& sink, const WriterSettings& settings)
+      : sink_(sink), show_output_(settings.show_output) {}
 
   // Writes the XML declaration, without a line break.
   IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
-  IoStatus test_started(const TestDescriptor&) override { return {}; }
-  IoStatus test_running_long(const TestDescriptor&) override { return {}; }
+  // test_started and test_running_long write nothing.
   // Remembers the result; writes nothing.
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
-  // Sets `*success` to whether no test failed, then writes the whole document
-  // in one write and flushes; returns the sink's first error.
-  IoStatus end_run(const RunTally& tally, bool* success) override;
+  // Writes the whole document in one write and flushes; returns the sink's
+  // first error.
+  IoStatus end_run(const RunTally& tally) override;
 
  private:
   struct Entry {

@@ -27,11 +27,10 @@ const TestDescriptor kTest = make_desc("repeat_run");
 // between the testsuite's open tag and its closing elements.
 std::string testcase_xml(const CompletedTest& test, bool show_output) {
   RecordingSink sink;
-  JunitWriter writer(sink, show_output);
+  JunitWriter writer(sink, {.show_output = show_output});
   EXPECT_TRUE(writer.begin_run(1, std::nullopt).ok());
   EXPECT_TRUE(writer.test_finished(test, RunTally{}).ok());
-  bool success = false;
-  EXPECT_TRUE(writer.end_run(RunTally{}, &success).ok());
+  EXPECT_TRUE(writer.end_run(RunTally{}).ok());
   const std::string text = sink.text();
   const std::string open = "skipped=\"0\" >";
   const std::string close = "<system-out/><system-err/></testsuite></testsuites>\n";
@@ -113,7 +112,7 @@ TEST(JunitWriter, WritesTheDocumentOnOneLineAtTheEnd) {
   const TestDescriptor odd = make_desc("<&\"'>", TestKind::kUnit);
   const TestDescriptor doc = make_desc("doc_example", TestKind::kDocTest);
   RecordingSink sink;
-  JunitWriter writer(sink, false);
+  JunitWriter writer(sink, {});
   ASSERT_TRUE(writer.begin_run(4, 7).ok());
   EXPECT_EQ(sink.writes, std::vector<std::string>{std::string(kDeclaration)});
   EXPECT_TRUE(sink.flushed());
@@ -136,9 +135,7 @@ TEST(JunitWriter, WritesTheDocumentOnOneLineAtTheEnd) {
   tally.passed = 2;
   tally.failed = 1;
   tally.ignored = 1;
-  bool success = true;
-  ASSERT_TRUE(writer.end_run(tally, &success).ok());
-  EXPECT_FALSE(success);
+  ASSERT_TRUE(writer.end_run(tally).ok());
   ASSERT_EQ(sink.writes.size(), 2u);
   EXPECT_TRUE(sink.flushed());
   EXPECT_EQ(sink.writes[1],
@@ -153,47 +150,34 @@ TEST(JunitWriter, WritesTheDocumentOnOneLineAtTheEnd) {
 
 TEST(JunitWriter, EmptyRunHasNoTestcase) {
   RecordingSink sink;
-  JunitWriter writer(sink, true);
+  JunitWriter writer(sink, {.show_output = true});
   ASSERT_TRUE(writer.begin_run(0, std::nullopt).ok());
   RunTally tally;
   tally.filtered_out = 7;
-  bool success = false;
-  ASSERT_TRUE(writer.end_run(tally, &success).ok());
-  EXPECT_TRUE(success);
+  ASSERT_TRUE(writer.end_run(tally).ok());
   EXPECT_EQ(sink.text(), std::string(kDeclaration) +
                              "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" "
                              "errors=\"0\" failures=\"0\" tests=\"0\" skipped=\"0\" >"
                              "<system-out/><system-err/></testsuite></testsuites>\n");
 }
 
-TEST(JunitWriter, ListingWritesNothing) {
-  RecordingSink sink;
-  JunitWriter writer(sink, false);
-  EXPECT_TRUE(writer.begin_listing().ok());
-  EXPECT_TRUE(writer.list_entry(kTest, "test").ok());
-  EXPECT_TRUE(writer.end_listing(ListTally{1, 0, 0}).ok());
-  EXPECT_TRUE(sink.writes.empty());
-}
-
 TEST(JunitWriter, ReturnsTheSinkErrorAndLeavesOnlyTheDeclaration) {
   RecordingSink sink;
   sink.fail_from_write(1);
-  JunitWriter writer(sink, false);
+  JunitWriter writer(sink, {});
   ASSERT_TRUE(writer.begin_run(1, std::nullopt).ok());
   ASSERT_TRUE(writer.test_finished({0, &kTest, {Outcome::kOk, ""}, std::nullopt, ""}, {}).ok());
   RunTally tally;
   tally.total = 1;
   tally.passed = 1;
-  bool success = false;
-  const IoStatus status = writer.end_run(tally, &success);
+  const IoStatus status = writer.end_run(tally);
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().kind(), "BrokenPipe");
-  EXPECT_TRUE(success);
   EXPECT_EQ(sink.text(), kDeclaration);
 
   RecordingSink dead;
   dead.fail_from_write(0);
-  JunitWriter early(dead, false);
+  JunitWriter early(dead, {});
   EXPECT_FALSE(early.begin_run(1, std::nullopt).ok());
 }
 

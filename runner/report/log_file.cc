@@ -32,7 +32,7 @@ platform::Result<LogFile> LogFile::create(const std::string& path) {
   return LogFile(std::move(*file));
 }
 
-platform::Status LogFile::record_result(const CompletedTest& test) {
+IoStatus LogFile::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
   std::string line = outcome_text(test) + " ";
   line += test.desc->name;
   if (test.exec_time) line += " <" + seconds_3(*test.exec_time) + "s>";
@@ -40,7 +40,7 @@ platform::Status LogFile::record_result(const CompletedTest& test) {
   return file_.write_all(line);
 }
 
-platform::Status LogFile::record_listed(const TestDescriptor& desc, std::string_view kind_word) {
+IoStatus LogFile::list_entry(const TestDescriptor& desc, std::string_view kind_word) {
   std::string line(kind_word);
   line += " ";
   line += desc.name;

@@ -1,10 +1,12 @@
 // The log file of --logfile: one line per result of a run or per listed
 // test, whatever the report format.
 //
-// The runner creates it when the run or listing starts, before the first
-// report line, writes a result's line before the writer's test_finished and a
-// listed test's line after the writer's list_entry, and keeps it open until
-// the end. Every line goes straight to the file.
+// A consumer of the run's events beside the report's writer, whatever the
+// format. The runner creates it when the run or listing starts, before the
+// first report line, and keeps it open until the end; where it stands among
+// the consumers decides that a result's line comes before the writer's
+// test_finished and a listed test's line after the writer's list_entry (see
+// run.cc). Every line goes straight to the file.
 #pragma once
 
 #include <string>
@@ -12,11 +14,11 @@
 
 #include "platform/error.h"
 #include "platform/stdio.h"
-#include "runner/report/writer.h"
+#include "runner/events.h"
 
 namespace runner {
 
-class LogFile {
+class LogFile final : public RunEvents {
  public:
   // Creates the file at `path`, or empties an existing one. Errors: the OS
   // error of the creation (the runner reports it as an io error).
@@ -26,10 +28,10 @@ class LogFile {
   // carries an execution time, then "\n". Outcomes: "ok", "failed",
   // "failed: {message}", "ignored" or "ignored: {ignore message}",
   // "failed (time limit exceeded)", "bench: {summary}". Errors: the write's.
-  platform::Status record_result(const CompletedTest& test);
+  IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
 
   // "{kind_word} {name}\n". Errors: the write's.
-  platform::Status record_listed(const TestDescriptor& desc, std::string_view kind_word);
+  IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override;
 
  private:
   explicit LogFile(platform::OutputFile file) : file_(std::move(file)) {}

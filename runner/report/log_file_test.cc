@@ -46,13 +46,15 @@ TEST_F(LogFileTest, OneLinePerResult) {
   auto log = LogFile::create(path_);
   ASSERT_TRUE(log.ok()) << log.error().render();
   EXPECT_EQ(contents(), "");  // emptied before the first line
-  ASSERT_TRUE(log->record_result(completed(a, Outcome::kOk, "out", "", milliseconds(1))));
-  ASSERT_TRUE(log->record_result(completed(a, Outcome::kFailed)));
-  ASSERT_TRUE(log->record_result(
-      completed(a, Outcome::kFailedMsg, "", "panicked after reporting success")));
-  ASSERT_TRUE(log->record_result(completed(a, Outcome::kIgnored)));
-  ASSERT_TRUE(log->record_result(completed(ignored_why, Outcome::kIgnored)));
-  ASSERT_TRUE(log->record_result(completed(a, Outcome::kTimeFailed, "", "", milliseconds(1042))));
+  ASSERT_TRUE(
+      log->test_finished(completed(a, Outcome::kOk, "out", "", milliseconds(1)), RunTally{}));
+  ASSERT_TRUE(log->test_finished(completed(a, Outcome::kFailed), RunTally{}));
+  ASSERT_TRUE(log->test_finished(
+      completed(a, Outcome::kFailedMsg, "", "panicked after reporting success"), RunTally{}));
+  ASSERT_TRUE(log->test_finished(completed(a, Outcome::kIgnored), RunTally{}));
+  ASSERT_TRUE(log->test_finished(completed(ignored_why, Outcome::kIgnored), RunTally{}));
+  ASSERT_TRUE(log->test_finished(completed(a, Outcome::kTimeFailed, "", "", milliseconds(1042)),
+                                 RunTally{}));
   EXPECT_EQ(contents(),
             "ok a <0.001s>\n"
             "failed a\n"
@@ -66,8 +68,8 @@ TEST_F(LogFileTest, ListedTests) {
   auto log = LogFile::create(path_);
   ASSERT_TRUE(log.ok());
   const TestDescriptor a = make_desc("sentinel_present_no_emit");
-  ASSERT_TRUE(log->record_listed(a, "test"));
-  ASSERT_TRUE(log->record_listed(a, "benchmark"));
+  ASSERT_TRUE(log->list_entry(a, "test"));
+  ASSERT_TRUE(log->list_entry(a, "benchmark"));
   EXPECT_EQ(contents(), "test sentinel_present_no_emit\nbenchmark sentinel_present_no_emit\n");
 }
 

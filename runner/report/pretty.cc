@@ -6,9 +6,12 @@
 
 namespace runner {
 
-PrettyWriter::PrettyWriter(Sink& sink, bool color_on, std::optional<TimeOptions> time,
-                           bool multi_threaded)
-    : sink_(sink), color_on_(color_on), time_(std::move(time)), multi_threaded_(multi_threaded) {}
+PrettyWriter::PrettyWriter(Sink& sink, const WriterSettings& settings)
+    : sink_(sink),
+      color_on_(settings.color_on),
+      time_(settings.time),
+      multi_threaded_(settings.multi_threaded),
+      show_output_(settings.show_output) {}
 
 IoStatus PrettyWriter::begin_listing() { return {}; }
 
@@ -47,8 +50,8 @@ IoStatus PrettyWriter::test_finished(const CompletedTest& test, const RunTally& 
   return write_plain(sink_, "\n");
 }
 
-IoStatus PrettyWriter::end_run(const RunTally& tally, bool* success) {
-  if (tally.show_output) {
+IoStatus PrettyWriter::end_run(const RunTally& tally) {
+  if (show_output_) {
     if (auto s = write_results_section(sink_, tally.successes, "successes"); !s) return s;
   }
   if (tally.failed != 0) {
@@ -63,7 +66,7 @@ IoStatus PrettyWriter::end_run(const RunTally& tally, bool* success) {
       }
     }
   }
-  return write_summary(sink_, tally, color_on_, success);
+  return write_summary(sink_, tally, color_on_);
 }
 
 IoStatus PrettyWriter::write_prefix(const TestDescriptor& desc) {

@@ -17,10 +17,9 @@ namespace runner {
 
 class PrettyWriter : public ReportWriter {
  public:
-  // `sink` must outlive the writer. `color_on`: whether words get colours.
-  // `time`: present when execution times are reported; its thresholds colour
-  // the time annotations. `multi_threaded`: more than one worker thread.
-  PrettyWriter(Sink& sink, bool color_on, std::optional<TimeOptions> time, bool multi_threaded);
+  // `sink` must outlive the writer. Reads every setting: colours, time
+  // annotations, the multi-threaded line form and show_output.
+  PrettyWriter(Sink& sink, const WriterSettings& settings);
 
   IoStatus begin_listing() override;
   IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override;
@@ -30,7 +29,7 @@ class PrettyWriter : public ReportWriter {
   IoStatus test_started(const TestDescriptor& desc) override;
   IoStatus test_running_long(const TestDescriptor& desc) override;
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
-  IoStatus end_run(const RunTally& tally, bool* success) override;
+  IoStatus end_run(const RunTally& tally) override;
 
  private:
   IoStatus write_prefix(const TestDescriptor& desc);
@@ -41,6 +40,7 @@ class PrettyWriter : public ReportWriter {
   bool color_on_;
   std::optional<TimeOptions> time_;
   bool multi_threaded_;
+  bool show_output_;
 };
 
 }  // namespace runner

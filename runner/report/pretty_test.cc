@@ -19,17 +19,14 @@ const TestDescriptor kSubagent = make_desc("subagent_invocation_skips_primer");
 
 TEST(PrettyRun, MultiThreadedWithOneFailure) {
   MemorySink sink;
-  PrettyWriter writer(sink, /*color_on=*/false, std::nullopt, /*multi_threaded=*/true);
+  PrettyWriter writer(sink, {.multi_threaded = true});
   RunTally tally;
   tally.filtered_out = 4;
   tally.elapsed = milliseconds(520);
-  bool success = true;
   ASSERT_TRUE(drive_run(writer, tally,
                         {completed(kSentinel, Outcome::kOk, "passing output\n"),
                          completed(kSecond, Outcome::kFailed, "printed\nthe notice\n"),
-                         completed(kSubagent, Outcome::kOk)},
-                        std::nullopt, &success));
-  EXPECT_FALSE(success);
+                         completed(kSubagent, Outcome::kOk)}));
   EXPECT_EQ(sink.text(),
             "\n"
             "running 3 tests\n"
@@ -54,7 +51,7 @@ TEST(PrettyRun, MultiThreadedWithOneFailure) {
 
 TEST(PrettyRun, SingleThreadedWritesThePrefixWhenTheTestStarts) {
   MemorySink sink;
-  PrettyWriter writer(sink, false, std::nullopt, /*multi_threaded=*/false);
+  PrettyWriter writer(sink, {});
   RunTally tally;
   ASSERT_TRUE(writer.begin_run(1, std::nullopt));
   ASSERT_TRUE(writer.test_started(kSentinel));
@@ -68,12 +65,10 @@ TEST(PrettyRun, SingleThreadedWritesThePrefixWhenTheTestStarts) {
 
 TEST(PrettyRun, ZeroTestsAndShuffleSeed) {
   MemorySink sink;
-  PrettyWriter writer(sink, false, std::nullopt, true);
+  PrettyWriter writer(sink, {.multi_threaded = true});
   RunTally tally;
   tally.filtered_out = 7;
-  bool success = false;
-  ASSERT_TRUE(drive_run(writer, tally, {}, /*seed=*/42, &success));
-  EXPECT_TRUE(success);
+  ASSERT_TRUE(drive_run(writer, tally, {}, /*seed=*/42));
   EXPECT_EQ(sink.text(),
             "\nrunning 0 tests (shuffle seed: 42)\n"
             "\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 7 filtered out; "
@@ -85,7 +80,7 @@ TEST(PrettyRun, ColouredOutcomeWords) {
   with_message.ignore_message = "needs a network";
   const TestDescriptor plain_ignored = make_desc("ignored_plain");
   MemorySink sink(/*color=*/true);
-  PrettyWriter writer(sink, /*color_on=*/true, std::nullopt, true);
+  PrettyWriter writer(sink, {.color_on = true, .multi_threaded = true});
   RunTally tally;
   tally.elapsed = milliseconds(1);
   ASSERT_TRUE(drive_run(
@@ -117,7 +112,8 @@ TEST(PrettyRun, ColouredOutcomeWords) {
 TEST(PrettyRun, NoColourMarkersWhenOffOrUnsupported) {
   for (const bool sink_color : {false, true}) {
     MemorySink sink(sink_color);
-    PrettyWriter writer(sink, /*color_on=*/!sink_color, TimeOptions{}, true);
+    PrettyWriter writer(sink,
+                        {.color_on = !sink_color, .time = TimeOptions{}, .multi_threaded = true});
     RunTally tally;
     ASSERT_TRUE(writer.test_finished(completed(kSentinel, Outcome::kOk, "", "", milliseconds(2000)),
                                      tally));
@@ -146,7 +142,7 @@ TEST(PrettyRun, TimeAnnotationColouredByTheKindsThresholds) {
   for (const auto& c : cases) {
     const TestDescriptor desc = make_desc("t", c.kind);
     MemorySink sink(true);
-    PrettyWriter writer(sink, true, TimeOptions{}, true);
+    PrettyWriter writer(sink, {.color_on = true, .time = TimeOptions{}, .multi_threaded = true});
     RunTally tally;
     ASSERT_TRUE(writer.test_finished(completed(desc, Outcome::kOk, "", "", c.time), tally));
     EXPECT_EQ(sink.text(), std::string("test t ... <fg2>ok<reset>") + c.line_end + "\n") << c.name;
@@ -155,11 +151,11 @@ TEST(PrettyRun, TimeAnnotationColouredByTheKindsThresholds) {
 
 TEST(PrettyRun, NoAnnotationWithoutTimeOptionsOrWithoutATime) {
   MemorySink sink;
-  PrettyWriter untimed(sink, false, std::nullopt, true);
+  PrettyWriter untimed(sink, {.multi_threaded = true});
   RunTally tally;
   ASSERT_TRUE(
       untimed.test_finished(completed(kSentinel, Outcome::kOk, "", "", milliseconds(3)), tally));
-  PrettyWriter timed(sink, false, TimeOptions{}, true);
+  PrettyWriter timed(sink, {.time = TimeOptions{}, .multi_threaded = true});
   ASSERT_TRUE(timed.test_finished(completed(kSubagent, Outcome::kIgnored), tally));
   EXPECT_EQ(sink.text(),
             "test sentinel_present_no_emit ... ok\n"
@@ -169,9 +165,8 @@ TEST(PrettyRun, NoAnnotationWithoutTimeOptionsOrWithoutATime) {
 TEST(PrettyRun, ShowOutputAddsSuccessesSection) {
   for (const bool show : {false, true}) {
     MemorySink sink;
-    PrettyWriter writer(sink, false, std::nullopt, true);
+    PrettyWriter writer(sink, {.multi_threaded = true, .show_output = show});
     RunTally tally;
-    tally.show_output = show;
     ASSERT_TRUE(drive_run(writer, tally,
                           {completed(kSentinel, Outcome::kOk, "hello from a pass\n"),
                            completed(kSubagent, Outcome::kOk)}));
@@ -196,7 +191,7 @@ TEST(PrettyRun, ShowOutputAddsSuccessesSection) {
 
 TEST(PrettyRun, RunningLongNotice) {
   MemorySink sink;
-  PrettyWriter writer(sink, false, std::nullopt, true);
+  PrettyWriter writer(sink, {.multi_threaded = true});
   ASSERT_TRUE(writer.test_running_long(kSecond));
   EXPECT_EQ(sink.text(),
             "test second_invocation_does_not_re_prompt has been running for over 60 seconds\n");
@@ -205,9 +200,8 @@ TEST(PrettyRun, RunningLongNotice) {
 TEST(PrettyRun, EveryCallStopsAtTheFirstSinkError) {
   // Fail at every possible call of a full coloured, timed run in turn.
   const auto run = [](MemorySink& sink) {
-    PrettyWriter writer(sink, true, TimeOptions{}, /*multi_threaded=*/false);
+    PrettyWriter writer(sink, {.color_on = true, .time = TimeOptions{}, .show_output = true});
     RunTally tally;
-    tally.show_output = true;
     return drive_run(writer, tally,
                      {completed(kSentinel, Outcome::kOk, "out\n", "", milliseconds(600)),
                       completed(kSecond, Outcome::kFailed, "notice\n", "", milliseconds(2000)),
@@ -239,7 +233,7 @@ TEST(PrettyListing, LinesAndCounts) {
   };
   for (const auto& c : cases) {
     MemorySink sink(true);
-    PrettyWriter writer(sink, false, std::nullopt, false);
+    PrettyWriter writer(sink, {});
     ASSERT_TRUE(writer.begin_listing());
     EXPECT_EQ(sink.text(), "");
     ASSERT_TRUE(writer.list_entry(kSentinel, "test"));

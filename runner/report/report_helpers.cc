@@ -21,6 +21,13 @@ std::string fixed_seconds(std::chrono::nanoseconds time, int digits) {
   return std::to_string(units / per_second) + "." + frac;
 }
 
+// Writes `bytes` as they stand, or decoded when they are not valid text: the
+// output may be as large as memory allows.
+IoStatus write_lossy(Sink& sink, std::string_view bytes) {
+  if (platform::is_valid_utf8(bytes)) return write_plain(sink, bytes);
+  return write_plain(sink, platform::decode_utf8_lossy(bytes));
+}
+
 }  // namespace
 
 std::string seconds_3(std::chrono::nanoseconds time) { return fixed_seconds(time, 3); }
@@ -65,20 +72,20 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
 
   std::vector<std::string_view> names;
   bool first_block = true;
-  for (const auto& [desc, output] : entries) {
-    names.push_back(desc->name);
-    if (output.empty()) continue;
-    // Written as it stands, and decoded only when it is not valid text: the
-    // output may be as large as memory allows.
+  for (const RunTally::Entry& entry : entries) {
+    names.push_back(entry.desc->name);
+    if (entry.output.empty() && !entry.message) continue;
     std::string block = first_block ? "\n---- " : "---- ";
     first_block = false;
-    block += desc->name;
+    block += entry.desc->name;
     block += " stdout ----\n";
     if (auto s = write_plain(sink, block); !s) return s;
-    std::string decoded;
-    std::string_view text = output;
-    if (!platform::is_valid_utf8(output)) text = decoded = platform::decode_utf8_lossy(output);
-    if (auto s = write_plain(sink, text); !s) return s;
+    // The note's ASCII prefix ends any sequence the output left open, so
+    // decoding the two apart gives what decoding them joined would.
+    if (auto s = write_lossy(sink, entry.output); !s) return s;
+    if (entry.message) {
+      if (auto s = write_lossy(sink, "note: " + *entry.message); !s) return s;
+    }
     if (auto s = write_plain(sink, "\n"); !s) return s;
   }
 
@@ -93,8 +100,8 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
   return {};
 }
 
-IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on, bool* success) {
-  const bool ok = tally.failed == 0;
+IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on) {
+  const bool ok = tally.succeeded();
   if (auto s = write_plain(sink, "\ntest result: "); !s) return s;
   if (auto s = ok ? write_colored(sink, "ok", kGreen, color_on)
                   : write_colored(sink, "FAILED", kRed, color_on);
@@ -107,9 +114,7 @@ IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on, bool* s
       " measured; " + std::to_string(tally.filtered_out) + " filtered out";
   if (auto s = write_plain(sink, counts); !s) return s;
   if (auto s = write_plain(sink, "; finished in " + seconds_2(tally.elapsed) + "s"); !s) return s;
-  if (auto s = write_plain(sink, "\n\n"); !s) return s;
-  if (success) *success = ok;
-  return {};
+  return write_plain(sink, "\n\n");
 }
 
 }  // namespace runner

@@ -39,16 +39,17 @@ IoStatus write_run_header(Sink& sink, std::uint64_t count, std::optional<std::ui
 IoStatus write_running_long(Sink& sink, const TestDescriptor& desc);
 
 // A results section: "\n{title}:\n"; then, when any entry has captured
-// output, "\n" and a "---- {name} stdout ----\n{output}\n" block per such
-// entry in list order (output decoded as UTF-8, invalid sequences replaced by
-// U+FFFD); then "\n{title}:\n" again and the names, sorted by bytes, each
-// on its own line indented by four spaces.
+// output or a failure message, "\n" and a "---- {name} stdout ----\n{text}\n"
+// block per such entry in list order, where text is the output followed by
+// "note: {message}" when the entry has a message (decoded as UTF-8, invalid
+// sequences replaced by U+FFFD); then "\n{title}:\n" again and the names,
+// sorted by bytes, each on its own line indented by four spaces.
 IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& entries,
                                std::string_view title);
 
 // The summary: "\ntest result: ", "ok" (green) or "FAILED" (red), the counts,
-// "; finished in {seconds, 2 decimals}s" and "\n\n". Sets `*success` (when
-// given) to whether the failed count is zero.
-IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on, bool* success);
+// "; finished in {seconds, 2 decimals}s" and "\n\n". The verdict is the
+// tally's (RunTally::succeeded).
+IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on);
 
 }  // namespace runner

@@ -91,15 +91,35 @@ TEST(ResultsSection, BlocksKeepArrivalOrderNamesSortByBytes) {
   EXPECT_FALSE(sink.unflushed());
 }
 
+// A failure message follows the output as a note, in the block of that
+// test: also alone, and after output that breaks off inside a character.
+TEST(ResultsSection, FailureMessageIsANoteAfterTheOutput) {
+  const TestDescriptor alone = make_desc("alone");
+  const TestDescriptor cut = make_desc("cut");
+  const TestDescriptor plain = make_desc("plain");
+  MemorySink sink;
+  ASSERT_TRUE(write_results_section(sink,
+                                    {{&alone, "", "panicked after reporting success"},
+                                     {&cut, "half \xE2\x82", "why \xFF"},
+                                     {&plain, "out\n", std::nullopt}},
+                                    "failures"));
+  EXPECT_EQ(sink.text(),
+            "\nfailures:\n"
+            "\n"
+            "---- alone stdout ----\nnote: panicked after reporting success\n"
+            "---- cut stdout ----\nhalf \xEF\xBF\xBDnote: why \xEF\xBF\xBD\n"
+            "---- plain stdout ----\nout\n\n"
+            "\nfailures:\n    alone\n    cut\n    plain\n");
+  EXPECT_FALSE(sink.unflushed());
+}
+
 TEST(Summary, OkAndFailedWithColours) {
   RunTally tally;
   tally.passed = 2;
   tally.filtered_out = 7;
   tally.elapsed = milliseconds(3);
   MemorySink sink(/*color=*/true);
-  bool success = false;
-  ASSERT_TRUE(write_summary(sink, tally, /*color_on=*/true, &success));
-  EXPECT_TRUE(success);
+  ASSERT_TRUE(write_summary(sink, tally, /*color_on=*/true));
   EXPECT_EQ(sink.text(),
             "\ntest result: <fg2>ok<reset>. 2 passed; 0 failed; 0 ignored; 0 measured; "
             "7 filtered out; finished in 0.00s\n\n");
@@ -109,8 +129,7 @@ TEST(Summary, OkAndFailedWithColours) {
   tally.ignored = 3;
   tally.measured = 4;
   tally.elapsed = milliseconds(12'345);
-  ASSERT_TRUE(write_summary(sink, tally, /*color_on=*/true, &success));
-  EXPECT_FALSE(success);
+  ASSERT_TRUE(write_summary(sink, tally, /*color_on=*/true));
   EXPECT_EQ(sink.text(),
             "\ntest result: <fg1>FAILED<reset>. 2 passed; 1 failed; 3 ignored; 4 measured; "
             "7 filtered out; finished in 12.35s\n\n");
@@ -121,7 +140,7 @@ TEST(Summary, StopsAtTheFirstError) {
   for (std::size_t ok_calls = 0; ok_calls < 12; ++ok_calls) {
     MemorySink sink(/*color=*/true);
     sink.fail_after(ok_calls);
-    const IoStatus status = write_summary(sink, tally, true, nullptr);
+    const IoStatus status = write_summary(sink, tally, true);
     if (!sink.failed()) {
       EXPECT_TRUE(status.ok());
       continue;

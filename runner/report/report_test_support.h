@@ -37,11 +37,10 @@ inline CompletedTest completed(const TestDescriptor& desc, Outcome::Kind kind,
 
 // Drives a writer through one run: begin_run, per result test_started then
 // test_finished (tally folded in afterwards, as the runner does), end_run.
-// Stops at the first error and returns it; `*success` gets end_run's answer.
+// Stops at the first error and returns it.
 inline IoStatus drive_run(ReportWriter& writer, RunTally& tally,
                           const std::vector<CompletedTest>& results,
-                          std::optional<std::uint64_t> seed = std::nullopt,
-                          bool* success = nullptr) {
+                          std::optional<std::uint64_t> seed = std::nullopt) {
   tally.total = results.size();
   if (auto s = writer.begin_run(results.size(), seed); !s) return s;
   for (const CompletedTest& test : results) {
@@ -49,10 +48,7 @@ inline IoStatus drive_run(ReportWriter& writer, RunTally& tally,
     if (auto s = writer.test_finished(test, tally); !s) return s;
     tally.add(test);
   }
-  bool ok = false;
-  if (auto s = writer.end_run(tally, &ok); !s) return s;
-  if (success) *success = ok;
-  return {};
+  return writer.end_run(tally);
 }
 
 }  // namespace runner::testing

@@ -13,8 +13,8 @@ constexpr std::uint64_t kLineWidth = 88;
 
 }  // namespace
 
-TerseWriter::TerseWriter(Sink& sink, bool color_on, bool multi_threaded)
-    : sink_(sink), color_on_(color_on), multi_threaded_(multi_threaded) {}
+TerseWriter::TerseWriter(Sink& sink, const WriterSettings& settings)
+    : sink_(sink), color_on_(settings.color_on), show_output_(settings.show_output) {}
 
 IoStatus TerseWriter::begin_listing() { return {}; }
 
@@ -59,15 +59,15 @@ IoStatus TerseWriter::test_finished(const CompletedTest& test, const RunTally& /
   return write_plain(sink_, "\n");
 }
 
-IoStatus TerseWriter::end_run(const RunTally& tally, bool* success) {
-  if (tally.show_output) {
+IoStatus TerseWriter::end_run(const RunTally& tally) {
+  if (show_output_) {
     if (auto s = write_results_section(sink_, tally.successes, "successes"); !s) return s;
   }
   // Time-limit failures are counted in the summary but not listed here.
   if (tally.failed != 0) {
     if (auto s = write_results_section(sink_, tally.failures, "failures"); !s) return s;
   }
-  return write_summary(sink_, tally, color_on_, success);
+  return write_summary(sink_, tally, color_on_);
 }
 
 IoStatus TerseWriter::write_result_char(std::string_view ch, int color) {

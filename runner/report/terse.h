@@ -12,10 +12,9 @@ namespace runner {
 
 class TerseWriter : public ReportWriter {
  public:
-  // `sink` must outlive the writer. `color_on`: whether result characters and
-  // words get colours. `multi_threaded`: more than one worker thread (the
-  // terse lines look the same either way).
-  TerseWriter(Sink& sink, bool color_on, bool multi_threaded);
+  // `sink` must outlive the writer. Reads colours and show_output; the terse
+  // lines look the same whatever the worker count, and show no times.
+  TerseWriter(Sink& sink, const WriterSettings& settings);
 
   IoStatus begin_listing() override;
   IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override;
@@ -26,7 +25,7 @@ class TerseWriter : public ReportWriter {
   IoStatus test_started(const TestDescriptor& desc) override;
   IoStatus test_running_long(const TestDescriptor& desc) override;
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
-  IoStatus end_run(const RunTally& tally, bool* success) override;
+  IoStatus end_run(const RunTally& tally) override;
 
  private:
   IoStatus write_result_char(std::string_view ch, int color);
@@ -34,7 +33,7 @@ class TerseWriter : public ReportWriter {
 
   Sink& sink_;
   bool color_on_;
-  [[maybe_unused]] bool multi_threaded_;
+  bool show_output_;
   std::uint64_t total_ = 0;
   std::uint64_t test_count_ = 0;   // results printed so far
   std::uint64_t test_column_ = 0;  // result characters on the current line

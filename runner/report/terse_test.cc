@@ -23,11 +23,9 @@ std::vector<CompletedTest> passes(std::size_t n) {
 
 TEST(TerseRun, SevenPassingTests) {
   MemorySink sink;
-  TerseWriter writer(sink, false, true);
+  TerseWriter writer(sink, {.multi_threaded = true});
   RunTally tally;
-  bool success = false;
-  ASSERT_TRUE(drive_run(writer, tally, passes(7), std::nullopt, &success));
-  EXPECT_TRUE(success);
+  ASSERT_TRUE(drive_run(writer, tally, passes(7)));
   EXPECT_EQ(sink.text(),
             "\nrunning 7 tests\n"
             ".......\n"
@@ -38,7 +36,7 @@ TEST(TerseRun, SevenPassingTests) {
 
 TEST(TerseRun, FailureAfterThreeDotsEndsTheLineWithProgress) {
   MemorySink sink;
-  TerseWriter writer(sink, false, true);
+  TerseWriter writer(sink, {.multi_threaded = true});
   RunTally tally;
   tally.elapsed = milliseconds(1234);
   std::vector<CompletedTest> results = passes(3);
@@ -67,7 +65,7 @@ TEST(TerseRun, FailureAfterThreeDotsEndsTheLineWithProgress) {
 
 TEST(TerseRun, ProgressAfterEightySevenCharacters) {
   MemorySink sink;
-  TerseWriter writer(sink, false, true);
+  TerseWriter writer(sink, {.multi_threaded = true});
   RunTally tally;
   std::vector<CompletedTest> results = passes(180);
   results[0] = completed(kFail, Outcome::kFailed);  // a failure at column 0: no progress line
@@ -82,7 +80,7 @@ TEST(TerseRun, ProgressAfterEightySevenCharacters) {
 
 TEST(TerseRun, RunningLongNoticeDoesNotMoveTheColumn) {
   MemorySink sink;
-  TerseWriter writer(sink, false, true);
+  TerseWriter writer(sink, {.multi_threaded = true});
   RunTally tally;
   ASSERT_TRUE(writer.begin_run(100, std::nullopt));
   for (int i = 0; i < 2; ++i)
@@ -99,7 +97,7 @@ TEST(TerseRun, RunningLongNoticeDoesNotMoveTheColumn) {
 
 TEST(TerseRun, OnlyTimeLimitFailuresPrintTheTitlesAlone) {
   MemorySink sink;
-  TerseWriter writer(sink, false, true);
+  TerseWriter writer(sink, {.multi_threaded = true});
   RunTally tally;
   ASSERT_TRUE(
       drive_run(writer, tally,
@@ -115,9 +113,8 @@ TEST(TerseRun, OnlyTimeLimitFailuresPrintTheTitlesAlone) {
 
 TEST(TerseRun, ColoursAndShowOutput) {
   MemorySink sink(true);
-  TerseWriter writer(sink, true, false);
+  TerseWriter writer(sink, {.color_on = true, .show_output = true});
   RunTally tally;
-  tally.show_output = true;
   ASSERT_TRUE(
       drive_run(writer, tally,
                 {completed(kPass, Outcome::kOk, "said hi\n", "", milliseconds(5)),
@@ -137,9 +134,8 @@ TEST(TerseRun, ColoursAndShowOutput) {
 
 TEST(TerseRun, EveryCallStopsAtTheFirstSinkError) {
   const auto run = [](MemorySink& sink) {
-    TerseWriter writer(sink, true, true);
+    TerseWriter writer(sink, {.color_on = true, .multi_threaded = true, .show_output = true});
     RunTally tally;
-    tally.show_output = true;
     return drive_run(
         writer, tally,
         {completed(kPass, Outcome::kOk, "out\n"), completed(kIgnored, Outcome::kIgnored),
@@ -159,7 +155,7 @@ TEST(TerseRun, EveryCallStopsAtTheFirstSinkError) {
 
 TEST(TerseListing, LinesOnlyNothingAtTheEnd) {
   MemorySink sink;
-  TerseWriter writer(sink, false, false);
+  TerseWriter writer(sink, {});
   ASSERT_TRUE(writer.begin_listing());
   ASSERT_TRUE(writer.list_entry(kPass, "test"));
   ASSERT_TRUE(writer.list_entry(kFail, "test"));

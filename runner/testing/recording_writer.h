@@ -1,15 +1,16 @@
-// A ReportWriter for the runner's unit tests that records every call.
+// A consumer of the run's events for the runner's unit tests that records
+// every call.
 #pragma once
 
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "runner/report/writer.h"
+#include "runner/events.h"
 
 namespace runner::testing {
 
-class RecordingWriter : public ReportWriter {
+class RecordingWriter : public RunEvents {
  public:
   struct Finished {
     std::string name;
@@ -38,10 +39,7 @@ class RecordingWriter : public ReportWriter {
         {std::string(t.desc->name), t.outcome, t.exec_time, t.stdout_bytes, before.passed});
     return log("finished " + std::string(t.desc->name));
   }
-  IoStatus end_run(const RunTally& tally, bool* success) override {
-    *success = tally.failed == 0;
-    return log("end_run");
-  }
+  IoStatus end_run(const RunTally&) override { return log("end_run"); }
 
   // The first call whose record starts with `fail_on` fails with an I/O error.
   std::string fail_on;

@@ -1,0 +1,77 @@
+// The result model of a run: how a test ended, what the coordinator receives
+// when it ends, and the tallies of a run and of a listing.
+//
+// These are the runner's own facts, independent of any report format: the
+// dispatcher judges and folds them, the run decides its exit status from
+// them, and every consumer of the run's events (runner/events.h) reads them.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/test.h"
+
+namespace runner {
+
+// How a finished test ended.
+struct Outcome {
+  enum Kind { kOk, kFailed, kFailedMsg, kIgnored, kBench, kTimeFailed };
+  Kind kind = kOk;
+  std::string message;  // with kFailedMsg; the benchmark summary with kBench
+
+  bool is_failure() const { return kind == kFailed || kind == kFailedMsg || kind == kTimeFailed; }
+};
+
+// What a worker sends to the coordinator when a test ends.
+struct CompletedTest {
+  std::size_t id = 0;  // position in the run's selection
+  const TestDescriptor* desc = nullptr;
+  Outcome outcome;
+  std::optional<std::chrono::nanoseconds> exec_time;  // only with time options
+  std::string stdout_bytes;                           // captured output, empty without capture
+};
+
+// Counts and result lists of a run, kept by the coordinator.
+struct RunTally {
+  // One result kept for the end of the run.
+  struct Entry {
+    const TestDescriptor* desc = nullptr;
+    std::string output;                  // captured output
+    std::optional<std::string> message = std::nullopt;  // the failure message of a kFailedMsg result
+  };
+
+  std::uint64_t total = 0;
+  std::uint64_t passed = 0;
+  std::uint64_t failed = 0;
+  std::uint64_t ignored = 0;
+  std::uint64_t filtered_out = 0;
+  std::uint64_t measured = 0;
+  std::vector<Entry> successes;
+  std::vector<Entry> failures;  // kFailed and kFailedMsg
+  std::vector<Entry> time_failures;
+  std::vector<Entry> ignores;
+  std::chrono::nanoseconds elapsed{0};
+
+  // Folds one result in (after every consumer's test_finished saw the old
+  // tally), keeping its captured output: pass it by move not to hold that
+  // twice. A benchmark is counted as measured and kept in no list.
+  void add(CompletedTest test);
+
+  // Whether the run succeeded: no failed result. Ignored tests and a run
+  // that selected nothing count as success. The run's exit status and every
+  // format's verdict word come from here.
+  bool succeeded() const { return failed == 0; }
+};
+
+// The counts of a listing.
+struct ListTally {
+  std::uint64_t tests = 0;
+  std::uint64_t benchmarks = 0;
+  std::uint64_t ignored = 0;  // listed tests marked ignored
+};
+
+}  // namespace runner
