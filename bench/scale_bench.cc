@@ -4,7 +4,8 @@
 // peak memory:
 //
 //   list     the whole run of `--list` (selection and the pretty listing);
-//   filter   selecting the tests that match a name filter and a skip filter;
+//   filter   selecting the tests that match a name filter (a quarter of any
+//            table) less those that match a skip filter;
 //   shuffle  reordering the whole table with a seed;
 //   run      the whole run of every test on 2 workers, pretty report.
 //
@@ -35,13 +36,14 @@ using Clock = std::chrono::steady_clock;
 runner::TestResult trivial() { return std::nullopt; }
 
 // The registration table a build would generate: `count` tests named
-// "scale::group_G::test_NNNNNN", in name order, the names owned by `names`.
+// "scale::kind_K::test_NNNNNN" with K the number modulo 4, the names owned by
+// `names`.
 std::vector<runner::TestDescriptor> make_table(std::size_t count, std::deque<std::string>& names) {
   std::vector<runner::TestDescriptor> tests;
   tests.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     char name[64];
-    std::snprintf(name, sizeof name, "scale::group_%zu::test_%06zu", i / 1000, i);
+    std::snprintf(name, sizeof name, "scale::kind_%zu::test_%06zu", i % 4, i);
     runner::TestDescriptor d;
     d.name = names.emplace_back(name);
     d.source_file = "bench/scale_bench.cc";
@@ -67,16 +69,21 @@ struct Figure {
   long peak_kib = 0;
 };
 
-// Times `step` and measures how far the peak resident size rose over the
-// resident size at its start.
+// Times `step` (the best of `runs`) and measures how far the peak resident
+// size rose over the resident size at its start.
 template <typename Step>
-Figure measure(Step step) {
-  { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets VmHWM to VmRSS
-  const long before = status_kib("VmRSS");
-  const auto start = Clock::now();
-  step();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return {seconds, std::max(0L, status_kib("VmHWM") - before)};
+Figure measure(int runs, Step step) {
+  Figure best{1e9, 0};
+  for (int i = 0; i < runs; ++i) {
+    { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets VmHWM to VmRSS
+    const long before = status_kib("VmRSS");
+    const auto start = Clock::now();
+    step();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    best.seconds = std::min(best.seconds, seconds);
+    best.peak_kib = std::max(best.peak_kib, status_kib("VmHWM") - before);
+  }
+  return best;
 }
 
 int run_main(const std::vector<runner::TestDescriptor>& tests, std::vector<std::string> args) {
@@ -99,17 +106,17 @@ int main() {
   for (std::size_t s = 0; s < 3; ++s) {
     std::deque<std::string> names;
     const auto table = make_table(sizes[s], names);
-    steps[0].at[s] = measure([&] { run_main(table, {"--list"}); });
-    steps[1].at[s] = measure([&] {
+    steps[0].at[s] = measure(3, [&] { run_main(table, {"--list"}); });
+    steps[1].at[s] = measure(3, [&] {
       runner::RunOptions options;
-      options.filters = {"group_1", "test_0000"};  // a tenth of the large table
-      options.skip = {"7"};
+      options.filters = {"kind_1::"};
+      options.skip = {"test_00000"};
       const auto selection = runner::select_tests(table, options);
-      if (selection.tests.size() > table.size()) std::abort();
+      if (selection.tests.size() > table.size() / 4) std::abort();
     });
     std::vector<runner::TestDescriptor> shuffled = table;
-    steps[2].at[s] = measure([&] { runner::shuffle_tests(shuffled, 42, false); });
-    steps[3].at[s] = measure([&] { run_main(table, {"--test-threads", "2"}); });
+    steps[2].at[s] = measure(3, [&] { runner::shuffle_tests(shuffled, 42, false); });
+    steps[3].at[s] = measure(1, [&] { run_main(table, {"--test-threads", "2"}); });
   }
 
   std::fprintf(stderr, "%-8s %8s %10s %10s %8s %10s %10s\n", "step", "tests", "seconds", "us/test",
