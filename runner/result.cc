@@ -5,33 +5,33 @@
 namespace runner {
 
 void RunTally::add(CompletedTest test) {
-  Entry entry{test.desc, std::move(test.stdout_bytes), std::nullopt};
+  std::uint64_t* count = &failed;
+  std::vector<Entry>* list = &failures;
   switch (test.outcome.kind) {
     case Outcome::kOk:
-      ++passed;
-      successes.push_back(std::move(entry));
-      break;
-    case Outcome::kFailed:
-      ++failed;
-      failures.push_back(std::move(entry));
-      break;
-    case Outcome::kFailedMsg:
-      ++failed;
-      entry.message = std::move(test.outcome.message);
-      failures.push_back(std::move(entry));
+      count = &passed;
+      list = &successes;
       break;
     case Outcome::kIgnored:
-      ++ignored;
-      ignores.push_back(std::move(entry));
+      count = &ignored;
+      list = &ignores;
       break;
     case Outcome::kBench:
-      ++measured;
+      count = &measured;
+      list = nullptr;
       break;
     case Outcome::kTimeFailed:
-      ++failed;
-      time_failures.push_back(std::move(entry));
+      list = &time_failures;
+      break;
+    case Outcome::kFailed:
+    case Outcome::kFailedMsg:
       break;
   }
+  ++*count;
+  if (!list) return;
+  Entry entry{test.desc, std::move(test.stdout_bytes)};
+  if (test.outcome.kind == Outcome::kFailedMsg) entry.message = std::move(test.outcome.message);
+  list->push_back(std::move(entry));
 }
 
 }  // namespace runner

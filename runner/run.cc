@@ -1,4 +1,6 @@
-// The run flow: from the process's arguments to its exit status.
+// The run flow: from the process's arguments to its exit status: options,
+// report set-up (worker count, sink, log file, and the one fan-out of events
+// to every consumer), selection, seed, dispatch, end_run, exit status.
 #include "runner/run.h"
 
 #include <chrono>
