@@ -11,7 +11,7 @@ namespace {
 using MakeWriter = std::unique_ptr<ReportWriter> (*)(Sink&, const WriterSettings&);
 
 template <typename Writer>
-std::unique_ptr<ReportWriter> make(Sink& sink, const WriterSettings& settings) {
+std::unique_ptr<ReportWriter> make_writer(Sink& sink, const WriterSettings& settings) {
   return std::make_unique<Writer>(sink, settings);
 }
 
@@ -22,10 +22,10 @@ struct FormatWriters {
 };
 
 constexpr FormatWriters kFormats[] = {
-    {Format::kPretty, &make<PrettyWriter>, &make<PrettyWriter>},
-    {Format::kTerse, &make<TerseWriter>, &make<TerseWriter>},
-    {Format::kJson, &make<JsonWriter>, &make<JsonWriter>},
-    {Format::kJunit, &make<JunitWriter>, &make<PrettyWriter>},
+    {Format::kPretty, &make_writer<PrettyWriter>, &make_writer<PrettyWriter>},
+    {Format::kTerse, &make_writer<TerseWriter>, &make_writer<TerseWriter>},
+    {Format::kJson, &make_writer<JsonWriter>, &make_writer<JsonWriter>},
+    {Format::kJunit, &make_writer<JunitWriter>, &make_writer<PrettyWriter>},
 };
 
 const FormatWriters& writers_of(Format format) {
