@@ -27,11 +27,14 @@ run_preset() {
 
 for stage in $stages; do
   case $stage in
-    # The quick command too: its preset builds one translation unit per
-    # library, which the default build does not try.
+    # The quick command first: its preset builds one translation unit per
+    # library, which the default build does not try. Both use build/, so the
+    # default preset comes second and leaves build/ as the later stages
+    # expect it.
     default)
-      run_preset default
+      echo "=== suite"
       bash scripts/run-suite.sh >/dev/null
+      run_preset default
       ;;
     consumers) bash scripts/test-consumers.sh ;;
     asan) ASAN_OPTIONS=detect_leaks=1 run_preset asan ;;
