@@ -10,9 +10,13 @@
 //   std::size_t shrink_region(char*, std::size_t old_size,
 //                             std::size_t new_size); the size it now has
 //   void unmap_region(char*, std::size_t size);
+//   void release_pages(char*, std::size_t size);     the memory of whole pages
+//                                                    given back, the range kept
+//                                                    for unmap_region
 //   std::size_t page_size();
 #include "platform/bytes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -33,6 +37,9 @@ namespace {
 constexpr std::size_t kFirstRegion = 16 << 10;
 // Less unused room than this is not worth a call to give back.
 constexpr std::size_t kWorthShrinking = 1 << 20;
+// move_into() copies this much between two give-backs: what the source and
+// the destination hold twice at any moment.
+constexpr std::size_t kHandOverStep = 4 << 20;
 
 std::size_t round_up_to_page(std::size_t n) {
   const std::size_t page = page_size();
@@ -92,6 +99,21 @@ void Bytes::append(std::string_view bytes) {
   if (capacity_ - size_ < bytes.size()) reserve(size_ + bytes.size());
   std::memcpy(data_ + size_, bytes.data(), bytes.size());
   size_ += bytes.size();
+}
+
+void Bytes::move_into(std::string& to) {
+  to.reserve(to.size() + size_);
+  std::size_t released = 0;
+  for (std::size_t done = 0; done < size_;) {
+    const std::size_t n = std::min(kHandOverStep, size_ - done);
+    to.append(data_ + done, n);
+    done += n;
+    // Whole pages only: the last one may still hold bytes to copy.
+    const std::size_t copied_pages = done / page_size() * page_size();
+    release_pages(data_ + released, copied_pages - released);
+    released = copied_pages;
+  }
+  clear();
 }
 
 void Bytes::clear() noexcept {

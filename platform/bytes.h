@@ -41,6 +41,11 @@ class Bytes {
   void commit(std::size_t n) noexcept { size_ += n; }
 
   void append(std::string_view bytes);
+  // Appends the contents to `to` and leaves this sequence empty, giving its
+  // memory back step by step as the bytes are copied, so that the two never
+  // hold the whole contents at once: for a large text whose owner hands it
+  // on. Throws std::bad_alloc when `to` cannot grow; nothing is lost then.
+  void move_into(std::string& to);
   // Empties the sequence and gives its memory back.
   void clear() noexcept;
   // Gives back the memory beyond the contents, where that is worth a call.

@@ -103,6 +103,26 @@ TEST(Bytes, CopiesAndMovesOwnTheirBytes) {
   EXPECT_EQ(moved.str(), "again");
 }
 
+// The hand-over copies in steps and gives pages back behind itself: every
+// byte arrives once and in order after what `to` held, whether the contents
+// end inside a page, on a step or past several steps; the source is empty
+// and usable afterwards.
+TEST(Bytes, MoveIntoHandsEveryByteOverAndEmptiesTheSource) {
+  const std::size_t sizes[] = {0, 1, 4095, 4097, 4 << 20, (4 << 20) + 1, (9 << 20) + 3};
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    Bytes bytes;
+    const std::string expected = fill(bytes, size, 65521);
+    std::string to = "before|";
+    bytes.move_into(to);
+    EXPECT_EQ(to.size(), 7 + size);
+    EXPECT_TRUE(to == "before|" + expected);
+    EXPECT_TRUE(bytes.empty());
+    bytes.append("again");
+    EXPECT_EQ(bytes, "again");
+  }
+}
+
 TEST(Bytes, EmptyAndEmbeddedNulBytesCompareAsBytes) {
   const Bytes empty;
   EXPECT_EQ(empty, "");

@@ -58,12 +58,18 @@ void CaptureBuffer::append(std::string_view bytes) {
   bytes_.append(bytes);
 }
 
-void CaptureBuffer::append(std::span<const std::string_view> pieces) {
+void CaptureBuffer::append(std::span<const TextPiece> pieces) {
   std::size_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
+  for (const TextPiece& piece : pieces) size += piece.text.size();
   std::lock_guard<std::mutex> lock(mutex_);
   bytes_.reserve(bytes_.size() + size);
-  for (std::string_view piece : pieces) bytes_.append(piece);
+  for (const TextPiece& piece : pieces) {
+    if (piece.handed) {
+      piece.handed->move_into(bytes_);
+    } else {
+      bytes_.append(piece.text);
+    }
+  }
 }
 
 std::string CaptureBuffer::take_copy() const {
@@ -97,7 +103,7 @@ bool write_to_capture(std::string_view text) {
   return true;
 }
 
-bool write_to_capture(std::span<const std::string_view> pieces) {
+bool write_to_capture(std::span<const TextPiece> pieces) {
   if (!t_capture) return false;
   t_capture->append(pieces);
   return true;

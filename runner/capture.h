@@ -16,7 +16,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
+
 namespace runner {
+
+// A piece of text to write. When `handed` is set, `text` is all of that
+// Bytes, which its owner gives up: a capture buffer empties it as it copies
+// it, so that a large output is not held twice.
+struct TextPiece {
+  std::string_view text;
+  platform::Bytes* handed = nullptr;
+};
 
 // One test's capture buffer, shared by its thread and the threads it starts.
 class CaptureBuffer {
@@ -24,8 +34,8 @@ class CaptureBuffer {
   void append(std::string_view bytes);
   // Appends the pieces in order under one hold of the lock, growing the
   // buffer once for all of them: nothing another thread of the test prints
-  // comes between them.
-  void append(std::span<const std::string_view> pieces);
+  // comes between them. Handed pieces are left empty.
+  void append(std::span<const TextPiece> pieces);
   std::string take_copy() const;
   // Moves the bytes out, leaving the buffer empty: the runner's copy when no
   // thread writes to the buffer any more, without holding the bytes twice.
@@ -54,8 +64,9 @@ void eprint(std::string_view text);
 // Writes to the capture buffer when the thread captures; returns false (and
 // writes nothing) otherwise. Used for failure notices.
 bool write_to_capture(std::string_view text);
-// The same for pieces, appended together.
-bool write_to_capture(std::span<const std::string_view> pieces);
+// The same for pieces, appended together; handed pieces are emptied only
+// when the thread captures.
+bool write_to_capture(std::span<const TextPiece> pieces);
 
 // A thread started by a test. It inherits the starting thread's capture buffer.
 // A failed check on it writes its notice and ends the thread; join() reports

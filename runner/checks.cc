@@ -3,6 +3,7 @@
 #include "runner/checks.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/backtrace.h"
 #include "runner/message.h"
@@ -22,8 +23,11 @@ void fail_at(const Location& where, const std::string& message) {
 }
 
 void fail_at(const Location& where, const Message& message) {
+  // The payload first: the notice may take the bytes that the message hands
+  // on.
+  std::string payload = t_payload_wanted ? message.str() : std::string();
   write_failure_notice(where, message.pieces());
-  throw FailureSignal{t_payload_wanted ? message.str() : std::string()};
+  throw FailureSignal{std::move(payload)};
 }
 
 std::string comparison_message(std::string_view op, std::string_view left_debug,

@@ -1,6 +1,14 @@
 #include "runner/message.h"
 
 namespace runner {
+namespace {
+
+bool overlap(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() && a.data() < b.data() + b.size() &&
+         b.data() < a.data() + a.size();
+}
+
+}  // namespace
 
 Message&& Message::add(std::string text) && {
   if (auto* last = pieces_.empty() ? nullptr : std::get_if<std::string>(&pieces_.back())) {
@@ -16,18 +24,36 @@ Message&& Message::add(Shown text) && {
   return std::move(*this);
 }
 
-std::vector<std::string_view> Message::pieces() const {
-  std::vector<std::string_view> views;
+Message&& Message::add(Handed bytes) && {
+  pieces_.emplace_back(bytes.bytes);
+  return std::move(*this);
+}
+
+std::vector<TextPiece> Message::pieces() const {
+  std::vector<TextPiece> views;
   views.reserve(pieces_.size());
   for (const auto& piece : pieces_) {
-    std::visit([&](const auto& text) { views.emplace_back(text); }, piece);
+    if (const auto* text = std::get_if<std::string>(&piece)) {
+      views.push_back({*text});
+    } else if (const auto* view = std::get_if<std::string_view>(&piece)) {
+      views.push_back({*view});
+    } else {
+      platform::Bytes* bytes = std::get<platform::Bytes*>(piece);
+      views.push_back({bytes->view(), bytes});
+    }
+  }
+  for (TextPiece& piece : views) {
+    if (!piece.handed) continue;
+    for (const TextPiece& other : views) {
+      if (&other != &piece && overlap(other.text, piece.text)) piece.handed = nullptr;
+    }
   }
   return views;
 }
 
 std::string Message::str() const {
   std::string text;
-  for (std::string_view piece : pieces()) text += piece;
+  for (const TextPiece& piece : pieces()) text += piece.text;
   return text;
 }
 

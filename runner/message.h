@@ -10,6 +10,11 @@
 //
 // A message refers to what it was built from: build it only as the message
 // argument of a check, where every text it refers to outlives it.
+//
+// A check's failure ends the test, so bytes shown by the message are often
+// never read again: `runner::handed(bytes)` shows them and lets the notice
+// take them, emptying them as it copies them into the capture buffer, so
+// that the test's memory holds the output once, not twice.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +24,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/bytes.h"
+#include "runner/capture.h"
 #include "runner/failure.h"
 
 namespace runner {
@@ -31,6 +38,14 @@ struct Shown {
 // `text`, to be shown in a message without a copy.
 inline Shown shown(std::string_view text) { return Shown{text}; }
 
+// Bytes put into a message by reference and given up to its notice.
+struct Handed {
+  platform::Bytes* bytes;
+};
+
+// `bytes`, to be shown in a message and emptied by its notice (see above).
+inline Handed handed(platform::Bytes& bytes) { return Handed{&bytes}; }
+
 class Message {
  public:
   // A message that starts with `text` (owned).
@@ -41,14 +56,18 @@ class Message {
   Message&& add(std::string text) &&;
   // Appends `text` by reference.
   Message&& add(Shown text) &&;
+  // Appends `bytes` by reference, given up to the notice.
+  Message&& add(Handed bytes) &&;
 
-  // The pieces in order.
-  std::vector<std::string_view> pieces() const;
+  // The pieces in order. A handed piece keeps its bytes marked handed only
+  // when no other piece shows any of them, so that emptying them cannot
+  // change what a later piece shows.
+  std::vector<TextPiece> pieces() const;
   // The whole message as one string.
   std::string str() const;
 
  private:
-  std::vector<std::variant<std::string, std::string_view>> pieces_;
+  std::vector<std::variant<std::string, std::string_view, platform::Bytes*>> pieces_;
 };
 
 inline Message operator+(Message message, std::string text) {
@@ -61,6 +80,7 @@ inline Message operator+(Message message, std::string_view text) {
   return std::move(message).add(std::string(text));
 }
 inline Message operator+(Message message, Shown text) { return std::move(message).add(text); }
+inline Message operator+(Message message, Handed bytes) { return std::move(message).add(bytes); }
 inline Message operator+(std::string text, Shown shown_text) {
   return Message(std::move(text)).add(shown_text);
 }

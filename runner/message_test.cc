@@ -74,6 +74,32 @@ TEST(MessageTest, PayloadOnlyWhenWanted) {
   EXPECT_EQ(fail_captured([&] { RUNNER_FAIL("got: " + shown(output)); }).payload, "got: " + output);
 }
 
+// Bytes handed to a long notice are moved into the capture, not copied: the
+// notice and the payload read exactly as with the whole text, and the bytes
+// are left empty. Bytes that another piece of the same message also shows
+// stay whole, so that the later piece still shows them.
+TEST(MessageTest, HandedBytesAreTakenByALongNoticeOnlyWhenShownOnce) {
+  const std::string output(200 << 10, 'o');
+  const struct {
+    const char* name;
+    bool shown_again;
+  } cases[] = {{"shown once", false}, {"shown again", true}};
+  for (const auto& c : cases) {
+    platform::Bytes bytes(output);
+    const std::string again = c.shown_again ? " and " + output.substr(10, 5) : "";
+    const std::string whole = "got: " + output + again + " end";
+    const Failure expected = fail_captured([&] { fail_at(Location{"x.cc", 4, 2}, whole); });
+    const Failure got = fail_captured([&] {
+      Message message = Message("got: ") + handed(bytes);
+      if (c.shown_again) message = std::move(message) + " and " + shown(bytes.view().substr(10, 5));
+      fail_at(Location{"x.cc", 4, 2}, std::move(message) + " end");
+    });
+    EXPECT_EQ(got.notice, expected.notice) << c.name;
+    EXPECT_EQ(got.payload, whole) << c.name;
+    EXPECT_EQ(bytes.size(), c.shown_again ? output.size() : 0u) << c.name;
+  }
+}
+
 // A long notice goes into the capture in pieces, but under one hold of the
 // buffer: what a helper thread of the test prints meanwhile never lands
 // inside it.

@@ -24,9 +24,10 @@ BacktraceSetting backtrace_setting() {
 std::atomic<bool> g_hint_written{false};
 
 // To the test's capture buffer while it captures, else standard error.
-void emit(std::span<const std::string_view> pieces) {
+void emit(std::span<const TextPiece> pieces) {
   if (write_to_capture(pieces)) return;
-  for (std::string_view piece : pieces) std::fwrite(piece.data(), 1, piece.size(), stderr);
+  for (const TextPiece& piece : pieces)
+    std::fwrite(piece.text.data(), 1, piece.text.size(), stderr);
   std::fflush(stderr);
 }
 
@@ -83,10 +84,11 @@ Location Location::from(const std::source_location& loc) {
 }
 
 void write_failure_notice(const Location& where, std::string_view message) {
-  write_failure_notice(where, std::span<const std::string_view>(&message, 1));
+  const TextPiece piece{message};
+  write_failure_notice(where, std::span<const TextPiece>(&piece, 1));
 }
 
-void write_failure_notice(const Location& where, std::span<const std::string_view> message) {
+void write_failure_notice(const Location& where, std::span<const TextPiece> message) {
   std::string head;
   head.reserve(512);
   head += "\nthread '";
@@ -104,20 +106,20 @@ void write_failure_notice(const Location& where, std::span<const std::string_vie
   tail += backtrace_part();
 
   std::size_t size = head.size() + tail.size();
-  for (std::string_view piece : message) size += piece.size();
+  for (const TextPiece& piece : message) size += piece.text.size();
   // One write, so that nothing a helper thread of the same test prints comes
   // between the lines of the notice.
   if (size <= kWholeNotice) {
     std::string notice = std::move(head);
-    for (std::string_view piece : message) notice += piece;
+    for (const TextPiece& piece : message) notice += piece.text;
     notice += tail;
-    const std::string_view whole = notice;
-    emit(std::span<const std::string_view>(&whole, 1));
+    const TextPiece whole{notice};
+    emit(std::span<const TextPiece>(&whole, 1));
     return;
   }
-  std::vector<std::string_view> pieces{head};
+  std::vector<TextPiece> pieces{{head}};
   pieces.insert(pieces.end(), message.begin(), message.end());
-  pieces.push_back(tail);
+  pieces.push_back({tail});
   emit(pieces);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/capture.h"
 #include "runner/env_lookup.h"
 
 namespace runner {
@@ -35,8 +36,9 @@ struct Location {
 // process ends).
 void write_failure_notice(const Location& where, std::string_view message);
 // The same for a message in pieces, written in order; a long notice is not
-// composed whole first.
-void write_failure_notice(const Location& where, std::span<const std::string_view> message);
+// composed whole first, and goes into the capture buffer taking the pieces'
+// handed bytes (see TextPiece).
+void write_failure_notice(const Location& where, std::span<const TextPiece> message);
 
 // The source position of the test that runs on the calling thread, or none.
 // The runner sets it on each test's thread and TestThread passes it on, so

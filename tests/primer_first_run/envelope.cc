@@ -124,7 +124,11 @@ OutputText::OutputText(std::string_view bytes) : bytes_(bytes) {
   if (!platform::is_valid_utf8(bytes)) decoded_ = platform::decode_utf8_lossy(bytes);
 }
 
+OutputText::OutputText(platform::Bytes& bytes) : OutputText(bytes.view()) { handed_ = &bytes; }
+
 OutputText output_text(std::string_view bytes) { return OutputText(bytes); }
+
+OutputText output_text(platform::Bytes& bytes) { return OutputText(bytes); }
 
 std::ostream& operator<<(std::ostream& out, const OutputText& text) { return out << text.view(); }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/bytes.h"
+
 namespace primer {
 
 // Arrays and objects may nest at most this deep in a line.
@@ -31,17 +33,26 @@ class OutputText {
  public:
   // Refers to `bytes`, which must outlive the text.
   explicit OutputText(std::string_view bytes);
+  // The same, for bytes that a failure notice showing the text may take (see
+  // runner::handed): the owner reads them no more once a check has failed.
+  explicit OutputText(platform::Bytes& bytes);
   std::string_view view() const { return decoded_ ? std::string_view(*decoded_) : bytes_; }
+  // The bytes that the text is, when a notice may take them; else null.
+  platform::Bytes* handed() const { return decoded_ ? nullptr : handed_; }
   operator std::string_view() const { return view(); }  // NOLINT: implicit, like a string
   friend bool operator==(const OutputText& a, std::string_view b) { return a.view() == b; }
 
  private:
   std::string_view bytes_;
   std::optional<std::string> decoded_;  // set when `bytes_` was not valid UTF-8
+  platform::Bytes* handed_ = nullptr;
 };
 
-// The run's output bytes as text; refers to them (see OutputText).
+// The run's output bytes as text; refers to them (see OutputText). Bytes
+// passed as a modifiable lvalue, as a scenario passes its own HookOutput's,
+// may be taken by the notice of a failed check that shows the text.
 OutputText output_text(std::string_view bytes);
+OutputText output_text(platform::Bytes& bytes);
 
 // The text as it stands, for test failure messages.
 std::ostream& operator<<(std::ostream& out, const OutputText& text);

@@ -19,7 +19,7 @@ RUNNER_TEST_WITH(first_install_emits_primer_and_writes_sentinel,
 
   RUNNER_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(),
                     "precondition: sentinel must be absent");
-  const HookOutput out = run_hook_check(tmp.path(), kPayloadA);
+  HookOutput out = run_hook_check(tmp.path(), kPayloadA);
   const OutputText stdout_text = output_text(out.stdout_bytes);
   const OutputText stderr_text = output_text(out.stderr_bytes);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status) +
@@ -49,7 +49,7 @@ RUNNER_TEST_WITH(no_sentinel_first_install_does_not_require_perch,
   RUNNER_ASSERT_MSG(!platform::path_exists(platform::join_path(tmp.path(), "qorery")),
                     "precondition: qorery/ must not exist (true perch-less first-install)");
   RUNNER_ASSERT(read_sentinel_file(tmp.path()).is_none());
-  const HookOutput out = run_hook_check(tmp.path(), kPayloadB);
+  HookOutput out = run_hook_check(tmp.path(), kPayloadB);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
   const OutputText stdout_text = output_text(out.stdout_bytes);
   const std::optional<std::string> ctx = extract_additional_context(stdout_text);

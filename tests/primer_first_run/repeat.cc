@@ -13,12 +13,12 @@ RUNNER_TEST_WITH(second_invocation_does_not_re_prompt, {.kind = runner::TestKind
   ScenarioFrame frame;
   const TempHome& tmp = frame.tmp;
 
-  const HookOutput out1 = run_hook_check(tmp.path(), kPayloadC);
+  HookOutput out1 = run_hook_check(tmp.path(), kPayloadC);
   RUNNER_ASSERT(out1.status.success());
   const OutputText first_text = output_text(out1.stdout_bytes);
   RUNNER_ASSERT_MSG(contains(first_text, "<zir-primer>"),
                     "first invocation must emit primer; got: " + first_text);
-  const HookOutput out2 = run_hook_check(tmp.path(), kPayloadC);
+  HookOutput out2 = run_hook_check(tmp.path(), kPayloadC);
   RUNNER_ASSERT(out2.status.success());
   const OutputText second_text = output_text(out2.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(second_text, "<zir-primer>"),
@@ -35,7 +35,7 @@ RUNNER_TEST_WITH(sentinel_present_no_emit, {.kind = runner::TestKind::kIntegrati
 
   write_sentinel_file(tmp.path(), OVERRIDE_VERSION);
   const std::string before = runner::require(read_sentinel_file(tmp.path()));
-  const HookOutput out = run_hook_check(tmp.path(), kPayloadD);
+  HookOutput out = run_hook_check(tmp.path(), kPayloadD);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
   const OutputText stdout_text = output_text(out.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(stdout_text, "<zir-primer>"),

@@ -36,12 +36,13 @@ inline bool contains(std::string_view text, std::string_view part) {
 
 // A failure message showing an output text by reference, so that the output
 // is not copied into the message first: `"got: " + stdout_text` as a check's
-// message.
-inline runner::Message operator+(std::string text, const OutputText& shown_text) {
-  return std::move(text) + runner::shown(shown_text);
-}
+// message. Bytes that the text hands on are taken by the notice.
 inline runner::Message operator+(runner::Message message, const OutputText& shown_text) {
+  if (platform::Bytes* bytes = shown_text.handed()) return std::move(message) + runner::handed(*bytes);
   return std::move(message) + runner::shown(shown_text);
+}
+inline runner::Message operator+(std::string text, const OutputText& shown_text) {
+  return runner::Message(std::move(text)) + shown_text;
 }
 
 struct ScenarioFrame {

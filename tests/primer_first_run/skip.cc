@@ -14,7 +14,7 @@ RUNNER_TEST_WITH(subagent_invocation_skips_primer, {.kind = runner::TestKind::kI
   const TempHome& tmp = frame.tmp;
 
   RUNNER_ASSERT(read_sentinel_file(tmp.path()).is_none());
-  const HookOutput out = run_hook_check(tmp.path(), kPayloadE);
+  HookOutput out = run_hook_check(tmp.path(), kPayloadE);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
   const OutputText stdout_text = output_text(out.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(stdout_text, "<zir-primer>"),
@@ -30,7 +30,7 @@ RUNNER_TEST_WITH(qor_echo_commune_guard_skips_emission, {.kind = runner::TestKin
   const TempHome& tmp = frame.tmp;
 
   RUNNER_ASSERT(read_sentinel_file(tmp.path()).is_none());
-  const HookOutput out = run_hook_check(tmp.path(), kPayloadF, {{"QOR_ECHO_COMMUNE", "1"}});
+  HookOutput out = run_hook_check(tmp.path(), kPayloadF, {{"QOR_ECHO_COMMUNE", "1"}});
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
   const OutputText stdout_text = output_text(out.stdout_bytes);
   RUNNER_ASSERT_MSG(!contains(stdout_text, "<zir-primer>"),

@@ -29,7 +29,7 @@ RUNNER_TEST_WITH(primer_body_contains_verbatim_blurb, {.kind = runner::TestKind:
   ScenarioFrame frame;
   const TempHome& tmp = frame.tmp;
 
-  const HookOutput out = run_hook_check(tmp.path(), kPayload);
+  HookOutput out = run_hook_check(tmp.path(), kPayload);
   RUNNER_ASSERT_MSG(out.status.success(), "exit non-zero: " + runner::debug(out.status));
   const OutputText stdout_text = output_text(out.stdout_bytes);
   const std::optional<std::string> ctx = extract_additional_context(stdout_text);
