@@ -5,6 +5,8 @@
 # SIGINT, SIGTERM or SIGHUP to the suite at a random moment, fail fast with
 # several workers), in a random report format and worker count. After every
 # run it checks what must hold whatever happened:
+#   - the run reported the outcome its misbehaviour gives (ok, failed), or
+#     ended by the signal that was sent;
 #   - the run's TMPDIR is empty: every home is gone;
 #   - no product process of the run is alive;
 #   - the exit status agrees with the summary: 0 with "test result: ok", 101
@@ -61,26 +63,37 @@ echo "soak: $runs runs, seed $seed, folders under $work"
 # One misbehaviour a line: a label; FAKE_QOR_MODE (- for none); what
 # happens to the run (- for nothing, "signal" for a signal to the suite at a
 # random moment); extra variables for the suite, comma-separated (- for
-# none). OUTSIDE stands for the outside folder's path.
+# none); the outcome the run must report when no signal ended it: ok, failed,
+# or - for either. OUTSIDE stands for the outside folder's path. The hanging
+# products run against a one-second hook limit, so that a hang costs a
+# second per scenario, not a minute.
 cases=(
-  "well-behaved - - -"
-  "exit-status exit:3 - -"
-  "crash sigkill - -"
-  "no-read no-read,exit:1 - -"
-  "flood flood - -"
-  "flood-16MiB-failing stdout-bytes:16777216,exit:1 - -"
-  "pattern-flood pattern-bytes:9999991 - -"
-  "invalid-utf8 invalid-utf8,exit:1 - -"
-  "deep-line deep - -"
-  "link-outside symlink-out:OUTSIDE,exit:1 - -"
-  "read-only-tree read-only-tree - -"
-  "swap-race swap-race:OUTSIDE - -"
-  "emit-always emit-always - -"
-  "signal-well-behaved - signal -"
-  "signal-flood stdout-bytes:16777216 signal -"
-  "signal-crash sigkill signal -"
-  "signal-read-only read-only-tree signal -"
-  "signal-slow-product sleep:1500 signal -"
+  "well-behaved - - - ok"
+  "exit-status exit:3 - - failed"
+  "crash sigkill - - failed"
+  "no-read no-read,exit:1 - - failed"
+  "flood flood - - -"
+  "flood-16MiB-failing stdout-bytes:16777216,exit:1 - - failed"
+  "pattern-flood pattern-bytes:9999991 - - -"
+  "invalid-utf8 invalid-utf8,exit:1 - - failed"
+  "deep-line deep - - -"
+  "link-outside symlink-out:OUTSIDE,exit:1 - - failed"
+  "read-only-tree read-only-tree - - -"
+  "swap-race swap-race:OUTSIDE - - -"
+  "emit-always emit-always - - failed"
+  "hang hang - PRIMER_HOOK_TIMEOUT=1 failed"
+  "hang-children hang-children - PRIMER_HOOK_TIMEOUT=1 failed"
+  "leftover-holding-pipes leftover:30 - - failed"
+  "daemon daemon - - ok"
+  "signal-well-behaved - signal - -"
+  "signal-flood stdout-bytes:16777216 signal - -"
+  "signal-crash sigkill signal - -"
+  "signal-read-only read-only-tree signal - -"
+  "signal-slow-product sleep:1500 signal - -"
+  "signal-hang hang signal PRIMER_HOOK_TIMEOUT=1 -"
+  "signal-hang-children hang-children signal PRIMER_HOOK_TIMEOUT=1 -"
+  "signal-leftover leftover:30 signal - -"
+  "signal-daemon daemon signal - -"
 )
 kept=()
 for c in "${cases[@]}"; do
@@ -146,6 +159,18 @@ check_report() {
   esac
 }
 
+# Whether the run reported the outcome its misbehaviour gives; a run that
+# the signal ended is judged by check_report alone.
+check_outcome() {
+  local expect=$1 status=$2 signalled=$3
+  [ -n "$signalled" ] && [ "$status" -eq $((128 + $(kill -l "$signalled"))) ] && return 0
+  case $expect/$status in
+    -/* | ok/0 | failed/101) return 0 ;;
+  esac
+  echo "expected the run to report $expect, status $status"
+  return 1
+}
+
 failed=0
 declare -A tally
 for ((run = 1; run <= runs; run++)); do
@@ -160,7 +185,7 @@ for ((run = 1; run <= runs; run++)); do
   cp "$fake" "$dir/qor"
   before=$(digest "$dir/outside")
 
-  read -r label mode action extra <<<"${cases[RANDOM % ${#cases[@]}]}"
+  read -r label mode action extra expect <<<"${cases[RANDOM % ${#cases[@]}]}"
   mode=${mode//OUTSIDE/$dir/outside}
   [ "$mode" = - ] && mode=
   env_extra=()
@@ -207,6 +232,9 @@ for ((run = 1; run <= runs; run++)); do
     problems+=("TMPDIR not empty: $(ls -A "$dir/tmp" | head -n 3 | tr '\n' ' ')")
   fi
   if why=$(check_report "$format" "$dir/out" "$status" "$signalled"); then :; else
+    problems+=("$why")
+  fi
+  if why=$(check_outcome "$expect" "$status" "$signalled"); then :; else
     problems+=("$why")
   fi
   [ "$before" = "$(digest "$dir/outside")" ] || problems+=("the outside folder changed")

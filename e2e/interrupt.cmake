@@ -3,7 +3,9 @@
 # its process group, on the suite against a fake product that hangs and on a
 # table whose test sleeps. Each case checks that nothing is left behind: no
 # product still running, no home in TMPDIR, a complete report, and an end by
-# the same signal (e2e/interrupt_case.sh, e2e/fail_fast_stops_case.sh).
+# the same signal (e2e/interrupt_case.sh, e2e/fail_fast_stops_case.sh); a
+# second interrupt cutting a stalled clean-up short, and an interrupted
+# coloured report leaving no colour set.
 if(CMAKE_CROSSCOMPILING)
   return()
 endif()
@@ -39,5 +41,25 @@ foreach(signal INT TERM)
     add_test(NAME e2e.interrupt_table_${format}_sig${signal}
       COMMAND ${CMAKE_SOURCE_DIR}/e2e/interrupt_case.sh $<TARGET_FILE:long_running>
               table ${format} ${signal} runner)
+  endforeach()
+endforeach()
+# A second interrupt well after the first ends the run at once, by the
+# second signal, while the first one's clean-up stalls.
+foreach(pair TERM:INT INT:INT HUP:TERM)
+  string(REPLACE ":" ";" signals ${pair})
+  list(GET signals 0 first)
+  list(GET signals 1 second)
+  add_test(NAME e2e.second_interrupt_sig${first}_then_sig${second}
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/second_interrupt_case.sh $<TARGET_FILE:long_running>
+            ${first} ${second})
+endforeach()
+# An interrupted pretty run with colours on leaves no colour set.
+foreach(signal INT TERM)
+  foreach(target runner group)
+    set(name e2e.interrupt_colour_sig${signal}_to_${target})
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_SOURCE_DIR}/e2e/interrupt_colour_case.sh $<TARGET_FILE:primer_first_run>
+              ${signal} ${target})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${interrupt_fake_env}")
   endforeach()
 endforeach()

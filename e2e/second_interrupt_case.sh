@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A second interrupt, well after the first, ends the run at once, by that
+# second signal: the first one's clean-up is under way and stalls (the
+# long_running table, told to take a minute over the clean-up of its
+# abandoned test), and nobody should have to wait for it.
+#
+# Usage: second_interrupt_case.sh EXE FIRST SECOND
+#   EXE     the long_running table
+#   FIRST   the signal that starts the clean-up: INT, TERM or HUP
+#   SECOND  the signal sent a second later, to the runner alone
+set -euo pipefail
+exe=${1:?usage: second_interrupt_case.sh EXE FIRST SECOND}
+first=${2:?missing FIRST}
+second=${3:?missing SECOND}
+
+fail() {
+  echo "second_interrupt_case: $*" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+set -m
+LONG_RUNNING_STALL_CLEANUP=60 TEST_RUNNER_UNSTABLE=1 \
+  "$exe" --test-threads 2 >"$work/report" 2>"$work/err" &
+pid=$!
+set +m
+
+for _ in $(seq 300); do
+  grep -q finishes_at_once "$work/report" && break
+  sleep 0.1
+done
+grep -q finishes_at_once "$work/report" || { kill -KILL "$pid"; fail "the run did not reach its long test"; }
+
+kill -s "$first" "$pid"
+# Far past the window in which a second signal counts as the first one
+# delivered twice: this one is someone asking again.
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the run ended on SIG$first alone: its clean-up did not stall"
+sent=$(date +%s%N)
+kill -s "$second" "$pid"
+for _ in $(seq 200); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+# The clean-up would take a minute more; ten seconds is "at once" even on a
+# loaded machine.
+kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "still running 10 s after the second signal, SIG$second"; }
+status=0
+wait "$pid" || status=$?
+echo "ended $(( ($(date +%s%N) - sent) / 1000000 )) ms after the second signal"
+
+expected=$((128 + $(kill -l "$second")))
+[ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected (SIG$second)"
+if [ -s "$work/err" ]; then
+  cat "$work/err" >&2
+  fail "standard error is not empty"
+fi
+echo "second_interrupt_case: SIG$first, then SIG$second a second later: ended at once by SIG$second"
