@@ -1,6 +1,9 @@
 #include "platform/error.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
+#include <ostream>
 
 namespace platform {
 namespace {
@@ -30,28 +33,61 @@ std::string quote(const std::string& text) {
   return out + "\"";
 }
 
+// Indexed by ErrorKind, in its order.
+constexpr std::string_view kKindNames[] = {
+    "NotFound",
+    "PermissionDenied",
+    "AlreadyExists",
+    "BrokenPipe",
+    "WouldBlock",
+    "Interrupted",
+    "InvalidInput",
+    "NotADirectory",
+    "IsADirectory",
+    "DirectoryNotEmpty",
+    "ReadOnlyFilesystem",
+    "StorageFull",
+    "OutOfMemory",
+    "TimedOut",
+    "ConnectionReset",
+    "CrossesDevices",
+    "ExecutableFileBusy",
+    "FilesystemLoop",
+    "InvalidFilename",
+    "Unsupported",
+    "Closed",
+    "Other",
+    "Uncategorized",
+};
+static_assert(std::size(kKindNames) == static_cast<std::size_t>(ErrorKind::Uncategorized) + 1);
+
 }  // namespace
 
-Error Error::os(int code) { return Error(code, error_kind_name(code), error_message(code)); }
+std::string_view kind_name(ErrorKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
-Error Error::custom(std::string kind, std::string message) {
-  return Error(std::nullopt, std::move(kind), std::move(message));
+std::ostream& operator<<(std::ostream& out, ErrorKind kind) { return out << kind_name(kind); }
+
+Error Error::os(int code) { return Error(code, error_kind_of(code), error_message(code)); }
+
+Error Error::custom(ErrorKind kind, std::string message) {
+  return Error(std::nullopt, kind, std::move(message));
 }
 
-Error Error::of_kind(std::string kind) { return Error(std::nullopt, std::move(kind), ""); }
+Error Error::of_kind(ErrorKind kind) { return Error(std::nullopt, kind, ""); }
 
 std::string Error::render() const {
+  const std::string kind(kind_name(kind_));
   if (code_) {
-    return "Os { code: " + std::to_string(*code_) + ", kind: " + kind_ +
+    return "Os { code: " + std::to_string(*code_) + ", kind: " + kind +
            ", message: " + quote(message_) + " }";
   }
-  if (!message_.empty()) return "Error { kind: " + kind_ + ", message: " + quote(message_) + " }";
-  return "Kind(" + kind_ + ")";
+  if (!message_.empty()) return "Error { kind: " + kind + ", message: " + quote(message_) + " }";
+  return "Kind(" + kind + ")";
 }
 
 std::string Error::plain() const {
   if (code_) return message_ + " (os error " + std::to_string(*code_) + ")";
-  return message_.empty() ? kind_ : message_;
+  return message_.empty() ? std::string(kind_name(kind_)) : message_;
 }
 
 Error Error::with_context(const std::string& context) const {

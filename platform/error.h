@@ -9,22 +9,57 @@
 //   Kind(BrokenPipe)
 #pragma once
 
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace platform {
+
+// What went wrong, in a form code can branch on. OS error codes map onto the
+// first group; the rest name failures of our own.
+enum class ErrorKind {
+  NotFound,
+  PermissionDenied,
+  AlreadyExists,
+  BrokenPipe,
+  WouldBlock,
+  Interrupted,
+  InvalidInput,
+  NotADirectory,
+  IsADirectory,
+  DirectoryNotEmpty,
+  ReadOnlyFilesystem,
+  StorageFull,
+  OutOfMemory,
+  TimedOut,
+  ConnectionReset,
+  CrossesDevices,
+  ExecutableFileBusy,
+  FilesystemLoop,
+  InvalidFilename,
+  Unsupported,
+  Closed,  // a stream written after it was closed
+  Other,
+  Uncategorized,  // an OS code with no kind of its own
+};
+
+// The kind's name as reports render it ("NotFound").
+std::string_view kind_name(ErrorKind kind);
+// Prints kind_name(kind); lets test frameworks show kinds by name.
+std::ostream& operator<<(std::ostream& out, ErrorKind kind);
 
 class Error {
  public:
   // An operating-system error: `code` is errno on POSIX, GetLastError() on
   // Windows. Kind and message are derived from the code.
   static Error os(int code);
-  // An error with a kind name and a fixed message of our own.
-  static Error custom(std::string kind, std::string message);
-  // An error that carries only a kind name.
-  static Error of_kind(std::string kind);
+  // An error of a kind with a fixed message of our own.
+  static Error custom(ErrorKind kind, std::string message);
+  // An error that carries only a kind.
+  static Error of_kind(ErrorKind kind);
 
   // The diagnostic form (see above).
   std::string render() const;
@@ -33,7 +68,7 @@ class Error {
   std::string plain() const;
 
   std::optional<int> code() const { return code_; }
-  const std::string& kind() const { return kind_; }
+  ErrorKind kind() const { return kind_; }
   const std::string& message() const { return message_; }
 
   // Adds context in front of the message, e.g. the call or path that failed:
@@ -41,23 +76,24 @@ class Error {
   Error with_context(const std::string& context) const;
 
  private:
-  Error(std::optional<int> code, std::string kind, std::string message)
-      : code_(code), kind_(std::move(kind)), message_(std::move(message)) {}
+  Error(std::optional<int> code, ErrorKind kind, std::string message)
+      : code_(code), kind_(kind), message_(std::move(message)) {}
   std::optional<int> code_;
-  std::string kind_;
+  ErrorKind kind_;
   std::string message_;
 };
 
-// The kind name for an OS error code (NotFound, PermissionDenied, ...), and the
+// The kind of an OS error code (NotFound, PermissionDenied, ...), and the
 // system's message text for it. Implemented per platform.
-std::string error_kind_name(int code);
+ErrorKind error_kind_of(int code);
 std::string error_message(int code);
 // The calling thread's last OS error code (errno / GetLastError()).
 int last_error_code();
 
-// Either a value or an Error.
+// Either a value or an Error. Dropping one unread is a compile error: a
+// caller that means to ignore a failure says so with a cast to void.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}  // NOLINT: implicit on purpose
   Result(Error error) : v_(std::move(error)) {}  // NOLINT
@@ -75,8 +111,8 @@ class Result {
   std::variant<T, Error> v_;
 };
 
-// Success, or an Error.
-class Status {
+// Success, or an Error. Like Result, not to be dropped unread.
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Error error) : error_(std::move(error)) {}  // NOLINT

@@ -8,7 +8,7 @@ namespace platform {
 namespace {
 
 Error not_a_regular_file(const std::string& path) {
-  return Error::custom("InvalidInput", "not a regular file: " + path);
+  return Error::custom(ErrorKind::InvalidInput, "not a regular file: " + path);
 }
 
 // The whole content behind `read_some` (bytes read into the buffer, 0 at the
@@ -26,7 +26,7 @@ Result<std::string> read_whole(const std::string& path, ReadSome read_some, Read
       out.append(buf, static_cast<std::size_t>(n));
     }
   } catch (const std::bad_alloc&) {
-    return Error::custom("OutOfMemory", "file too large to hold in memory: " + path);
+    return Error::custom(ErrorKind::OutOfMemory, "file too large to hold in memory: " + path);
   }
 }
 

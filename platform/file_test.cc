@@ -258,7 +258,7 @@ TEST_F(RemoveTreeTest, EntriesWithoutPermissionsGo) {
 TEST_F(RemoveTreeTest, WhatIsNotThereIsNotFound) {
   const Status removed = remove_tree((base_ / "missing").string());
   ASSERT_FALSE(removed.ok());
-  EXPECT_EQ(removed.error().kind(), "NotFound");
+  EXPECT_EQ(removed.error().kind(), ErrorKind::NotFound);
 }
 
 }  // namespace

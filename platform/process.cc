@@ -100,7 +100,7 @@ void env_list_remove(EnvList& env, std::string_view name) {
 
 Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
                                 std::string_view input, const RunLimits& limits) {
-  if (argv.empty()) return Error::custom("InvalidInput", "no program to start");
+  if (argv.empty()) return Error::custom(ErrorKind::InvalidInput, "no program to start");
   Result<Spawned> spawned = spawn_piped(argv, env);
   if (!spawned) return spawned.error();
   RunningChild running(kill_token(spawned.value().child));
@@ -109,9 +109,9 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
 
 Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
                                          const EnvList& env, std::string_view input) {
-  if (argv.empty()) return Error::custom("InvalidInput", "no program to start");
+  if (argv.empty()) return Error::custom(ErrorKind::InvalidInput, "no program to start");
   if (input.size() > kUnthreadedInputLimit) {
-    return Error::custom("InvalidInput", "input does not fit a pipe's buffer");
+    return Error::custom(ErrorKind::InvalidInput, "input does not fit a pipe's buffer");
   }
   Result<PipeEnd> in = input_pipe(input);
   if (!in) return in.error();

@@ -28,6 +28,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   return *this;
 }
 
+// A destructor has nowhere to report a failed close; writers that must know
+// call close() themselves.
 OutputFile::~OutputFile() { (void)close(); }
 
 }  // namespace platform

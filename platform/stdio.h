@@ -72,7 +72,7 @@ class OutputFile {
   // Writes all of `bytes`, retrying interrupted and partial writes.
   Status write_all(std::string_view bytes);
   // Closes the file and reports the close error; later writes fail with
-  // the error kind "Closed".
+  // ErrorKind::Closed.
   Status close();
 
  private:

@@ -67,7 +67,7 @@ TEST_F(OutputFileTest, CreatesTruncatesAndWritesEverything) {
 TEST_F(OutputFileTest, MissingDirectoryIsNotFound) {
   auto file = OutputFile::create((dir_ / "no_such_dir" / "log.txt").string());
   ASSERT_FALSE(file.ok());
-  EXPECT_EQ(file.error().kind(), "NotFound");
+  EXPECT_EQ(file.error().kind(), ErrorKind::NotFound);
   EXPECT_TRUE(file.error().code().has_value());
 }
 
@@ -120,7 +120,7 @@ TEST(StdioTest, ReaderlessPipeGivesBrokenPipeNotDeath) {
     status = write_stdout("nobody reads this\n");
   }
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().kind(), "BrokenPipe");
+  EXPECT_EQ(status.error().kind(), ErrorKind::BrokenPipe);
   EXPECT_NE(status.error().render().find("Os { code: "), std::string::npos);
 }
 

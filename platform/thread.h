@@ -63,7 +63,7 @@ class Thread {
 // none leaves it unnamed) and then runs `body`. `body` must not let an
 // exception escape (that would end the process). Errors: when the system
 // cannot start a thread right now (out of threads or memory for one) an Error
-// of kind "WouldBlock"; otherwise the system's error, with context
+// of kind ErrorKind::WouldBlock; otherwise the system's error, with context
 // "pthread_create" / "_beginthreadex". Called by the runner for every test.
 Result<Thread> spawn_thread(std::optional<std::string> name, std::function<void()> body,
                             std::size_t stack_size = kDefaultThreadStackSize);

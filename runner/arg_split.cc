@@ -9,7 +9,7 @@ namespace runner {
 namespace {
 
 platform::Error usage_error(std::string message) {
-  return platform::Error::custom("InvalidInput", std::move(message));
+  return platform::Error::custom(platform::ErrorKind::InvalidInput, std::move(message));
 }
 
 // Walks the arguments once, left to right.

@@ -132,7 +132,7 @@ class Dispatcher {
       running_[id] = InFlight{std::move(spawned.value()), failed_after_send};
       return true;
     }
-    if (spawned.error().kind() == "WouldBlock") {
+    if (spawned.error().kind() == platform::ErrorKind::WouldBlock) {
       running_[id] = InFlight{{}, failed_after_send};
       body();
       return true;

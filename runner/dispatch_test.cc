@@ -348,7 +348,7 @@ TEST_F(DispatchTest, AnInterruptStartsNothingMoreAndAbandonsTestsInFlight) {
 TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
   config.workers = 2;
   config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
-    return platform::Error::custom("WouldBlock", "operation would block");
+    return platform::Error::custom(platform::ErrorKind::WouldBlock, "operation would block");
   };
   run({make("here", records_thread)});
   EXPECT_EQ(g_thread_id, platform::current_thread_id());
@@ -359,7 +359,7 @@ TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
 
 TEST_F(DispatchTest, OtherSpawnErrorsStopTheRun) {
   config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
-    return platform::Error::custom("OutOfMemory", "no room");
+    return platform::Error::custom(platform::ErrorKind::OutOfMemory, "no room");
   };
   const DispatchResult result = run({make("a", passes), make("b", passes)});
   ASSERT_TRUE(result.fatal_message);
@@ -372,7 +372,7 @@ TEST_F(DispatchTest, ReportErrorStopsTheRun) {
   writer.fail_on = "finished a";
   const DispatchResult result = run({make("a", passes), make("b", passes)});
   EXPECT_FALSE(result.io.ok());
-  EXPECT_EQ(result.io.error().kind(), "BrokenPipe");
+  EXPECT_EQ(result.io.error().kind(), platform::ErrorKind::BrokenPipe);
   EXPECT_THAT(writer.calls, ElementsAre("started a", "log a", "finished a"));
 }
 

@@ -48,7 +48,7 @@ class Journal : public RunEvents {
  private:
   IoStatus note(const std::string& event) {
     journal_.push_back(name_ + " " + event);
-    if (event == fail_on) return platform::Error::of_kind("BrokenPipe");
+    if (event == fail_on) return platform::Error::of_kind(platform::ErrorKind::BrokenPipe);
     return {};
   }
 
@@ -120,7 +120,7 @@ TEST(FanOut, StopsEachEventAtTheFirstError) {
   events.add(only);
   const IoStatus status = events.end_run(RunTally{});
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().kind(), "BrokenPipe");
+  EXPECT_EQ(status.error().kind(), platform::ErrorKind::BrokenPipe);
   EXPECT_TRUE(FanOut().end_run(RunTally{}).ok());  // no consumer, no error
 }
 

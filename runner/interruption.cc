@@ -31,6 +31,8 @@ void Interruption::wake_with(std::function<void()> wake) {
 Interruption& watched_interruption() {
   static Interruption* const interruption = [] {
     auto* created = new Interruption;
+    // Without the watcher the signals stay as they were: an interrupt then
+    // ends the run the system's way, which is all that can be done.
     (void)platform::watch_interrupts([created](int interrupt) { created->interrupt(interrupt); });
     return created;
   }();

@@ -39,17 +39,19 @@ namespace frame_probe {
   static_cast<void>(runner::require_msg(std::optional<int>(), "m"));
 }
 [[gnu::noinline]] void require_ok_result() {
-  static_cast<void>(runner::require_ok(platform::Result<int>(platform::Error::of_kind("k"))));
+  static_cast<void>(runner::require_ok(
+      platform::Result<int>(platform::Error::of_kind(platform::ErrorKind::Other))));
 }
 [[gnu::noinline]] void require_ok_msg_result() {
-  static_cast<void>(
-      runner::require_ok_msg(platform::Result<int>(platform::Error::of_kind("k")), "m"));
+  static_cast<void>(runner::require_ok_msg(
+      platform::Result<int>(platform::Error::of_kind(platform::ErrorKind::Other)), "m"));
 }
 [[gnu::noinline]] void require_ok_status() {
-  runner::require_ok(platform::Status(platform::Error::of_kind("k")));
+  runner::require_ok(platform::Status(platform::Error::of_kind(platform::ErrorKind::Other)));
 }
 [[gnu::noinline]] void require_ok_msg_status() {
-  runner::require_ok_msg(platform::Status(platform::Error::of_kind("k")), "m");
+  runner::require_ok_msg(platform::Status(platform::Error::of_kind(platform::ErrorKind::Other)),
+                         "m");
 }
 [[gnu::noinline]] void fail_with_message() {
   runner::fail_at(RUNNER_HERE, runner::Message("m") + runner::shown("shown"));

@@ -33,7 +33,7 @@ constexpr int kFailureStatus = 101;
 
 int report_io_error(const platform::Error& error) {
   const std::string line = io_error_line(error);
-  (void)platform::write_stderr(line);
+  (void)platform::write_stderr(line);  // the last place to report to
   return kFailureStatus;
 }
 

@@ -103,7 +103,8 @@ platform::Status take_shard(const EnvLookup& env, Selection& selection) {
   if (shard->status_file) {
     if (auto s = platform::touch_file(*shard->status_file); !s) {
       return platform::Error::custom(
-          "InvalidInput", "TEST_SHARD_STATUS_FILE cannot be touched: " + s.error().render());
+          platform::ErrorKind::InvalidInput,
+          "TEST_SHARD_STATUS_FILE cannot be touched: " + s.error().render());
     }
   }
   if (shard->total > 1) keep_shard(selection, shard->index, shard->total);

@@ -7,7 +7,7 @@ namespace runner {
 namespace {
 
 platform::Error failure(std::string message) {
-  return platform::Error::custom("InvalidInput", std::move(message));
+  return platform::Error::custom(platform::ErrorKind::InvalidInput, std::move(message));
 }
 
 // Milliseconds from an unsigned count. std::chrono::milliseconds is signed, so

@@ -222,7 +222,7 @@ TEST(JsonWriter, EveryOperationReturnsTheSinkError) {
   };
   for (const auto& status : results) {
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(status.error().kind(), "BrokenPipe");
+    EXPECT_EQ(status.error().kind(), platform::ErrorKind::BrokenPipe);
   }
   EXPECT_TRUE(sink.writes.empty());
 }

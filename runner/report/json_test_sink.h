@@ -19,7 +19,7 @@ class RecordingSink : public Sink {
   platform::Status write(std::string_view bytes) override {
     if (fail_from_write_ >= 0 && static_cast<int>(writes.size()) >= fail_from_write_) {
       ++failed_writes;
-      return platform::Error::of_kind("BrokenPipe");
+      return platform::Error::of_kind(platform::ErrorKind::BrokenPipe);
     }
     writes.emplace_back(bytes);
     last_was_flushed_ = false;

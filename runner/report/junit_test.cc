@@ -172,7 +172,7 @@ TEST(JunitWriter, ReturnsTheSinkErrorAndLeavesOnlyTheDeclaration) {
   tally.passed = 1;
   const IoStatus status = writer.end_run(tally);
   ASSERT_FALSE(status.ok());
-  EXPECT_EQ(status.error().kind(), "BrokenPipe");
+  EXPECT_EQ(status.error().kind(), platform::ErrorKind::BrokenPipe);
   EXPECT_EQ(sink.text(), kDeclaration);
 
   RecordingSink dead;

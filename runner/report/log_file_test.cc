@@ -76,7 +76,7 @@ TEST_F(LogFileTest, ListedTests) {
 TEST_F(LogFileTest, CreationErrorIsTheOsError) {
   auto log = LogFile::create((dir_ / "missing" / "run.log").string());
   ASSERT_FALSE(log.ok());
-  EXPECT_EQ(log.error().kind(), "NotFound");
+  EXPECT_EQ(log.error().kind(), platform::ErrorKind::NotFound);
   EXPECT_EQ(log.error().render().rfind("Os { code: ", 0), 0u);
 }
 

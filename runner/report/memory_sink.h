@@ -64,7 +64,9 @@ class MemorySink : public Sink {
   bool failed() const { return failed_; }
 
   // The error that a failing call returns.
-  static platform::Error failure() { return platform::Error::of_kind("BrokenPipe"); }
+  static platform::Error failure() {
+    return platform::Error::of_kind(platform::ErrorKind::BrokenPipe);
+  }
 
  private:
   platform::Status step() {

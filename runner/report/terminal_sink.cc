@@ -53,13 +53,15 @@ class ConsoleSink final : public Sink {
   platform::Status flush() override { return plain_->flush(); }
   bool supports_color() const override { return true; }
 
+  // The text written so far goes out before the colour changes; a failed
+  // flush is the report's failure like a failed write.
   platform::Status set_foreground(int color) override {
-    (void)plain_->flush();
+    if (platform::Status flushed = plain_->flush(); !flushed) return flushed;
     console_->set_foreground(color);
     return {};
   }
   platform::Status reset() override {
-    (void)plain_->flush();
+    if (platform::Status flushed = plain_->flush(); !flushed) return flushed;
     console_->reset();
     return {};
   }

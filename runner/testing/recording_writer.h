@@ -58,7 +58,7 @@ class RecordingWriter : public RunEvents {
     calls.push_back(call);
     if (!fail_on.empty() && call.rfind(fail_on, 0) == 0) {
       fail_on.clear();
-      return platform::Error::of_kind("BrokenPipe");
+      return platform::Error::of_kind(platform::ErrorKind::BrokenPipe);
     }
     return {};
   }

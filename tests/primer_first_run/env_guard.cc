@@ -40,6 +40,7 @@ EnvGuard::EnvGuard(std::string_view home, std::string_view plugin_root,
   }
 }
 
+// Restoring cannot fail for names and values that were set before.
 EnvGuard::~EnvGuard() {
   for (int i = 0; i < 3; ++i) {
     if (saved_[i]) {

@@ -46,9 +46,10 @@ platform::Result<std::chrono::milliseconds> parse_time_limit(std::string_view va
   const std::optional<std::int64_t> millis = millis_of(value);
   if (!millis || *millis <= 0 || *millis > kMaxMillis) {
     return platform::Error::custom(
-        "InvalidInput", std::string(kTimeLimitVariable) + " is `" + std::string(value) +
-                            "`, should be a number of seconds above 0 and at most 1000000, "
-                            "such as 60 or 2.5.");
+        platform::ErrorKind::InvalidInput,
+        std::string(kTimeLimitVariable) + " is `" + std::string(value) +
+            "`, should be a number of seconds above 0 and at most 1000000, "
+            "such as 60 or 2.5.");
   }
   return std::chrono::milliseconds(*millis);
 }

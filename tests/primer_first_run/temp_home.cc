@@ -64,9 +64,11 @@ platform::Result<TempHome> TempHome::create_in(const std::string& base_dir, Name
     const std::string path = platform::join_path(*base, candidate_name(random));
     platform::Status made = platform::create_directory_exclusive(path);
     if (made) return TempHome(path);
-    if (made.error().kind() != "AlreadyExists") return made.error();  // already names the path
+    if (made.error().kind() != platform::ErrorKind::AlreadyExists)
+      return made.error();  // already names the path
   }
-  return platform::Error::custom("AlreadyExists", "too many temporary files exist")
+  return platform::Error::custom(platform::ErrorKind::AlreadyExists,
+                                 "too many temporary files exist")
       .with_context(*base);
 }
 
@@ -75,6 +77,8 @@ TempHome::TempHome(TempHome&& other) noexcept
   other.path_.clear();
 }
 
+// Scenarios call remove() and fail on what it leaves; a home dropped on an
+// early exit goes as best it can.
 TempHome::~TempHome() { (void)remove(); }
 
 platform::Status TempHome::remove() {

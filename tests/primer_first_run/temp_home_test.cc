@@ -100,7 +100,7 @@ TEST_F(TempHomeTest, GivesUpAfterEveryCandidateCollided) {
   ScriptedRandom random({0});
   auto home = TempHome::create_in(base(), random);
   ASSERT_FALSE(home.ok());
-  EXPECT_EQ(home.error().kind(), "AlreadyExists");
+  EXPECT_EQ(home.error().kind(), platform::ErrorKind::AlreadyExists);
   EXPECT_EQ(home.error().message(), base() + ": too many temporary files exist");
   EXPECT_FALSE(home.error().code().has_value());
   if (testing::kPosixHost) {
@@ -114,7 +114,7 @@ TEST_F(TempHomeTest, OtherErrorsEndTheAttemptTaggedWithTheCandidate) {
   const std::string missing = platform::join_path(base(), "missing");
   auto home = TempHome::create_in(missing, random);
   ASSERT_FALSE(home.ok());
-  EXPECT_EQ(home.error().kind(), "NotFound");
+  EXPECT_EQ(home.error().kind(), platform::ErrorKind::NotFound);
   EXPECT_NE(home.error().message().find(platform::join_path(missing, ".tmpAAAAAA")),
             std::string::npos);
 }
@@ -201,7 +201,8 @@ TEST_F(TempHomeTest, AHomeLeftBehindFailsItsScenario) {
     TempHome::RemovalOverride stuck([&](const std::string& path) -> platform::Status {
       home = path;
       zir_home_at_removal = platform::get_env("ZIR_HOME");
-      return platform::Error::custom("PermissionDenied", path + "/stuck: cannot remove");
+      return platform::Error::custom(platform::ErrorKind::PermissionDenied,
+                                     path + "/stuck: cannot remove");
     });
     unsigned frame_line = 0;
     const testing::Captured captured = testing::run_captured([&] {
