@@ -6,8 +6,10 @@
 //   class Child;                                  owns the process and its
 //                                                 tree; terminate() kills
 //                                                 and reaps
-//   class PipeEnd;                                owns our end of one pipe
-//   struct Spawned { Child child; PipeEnd in, out, err; };
+//   Pipe                                          our end of one pipe: the
+//                                                 platform's one owner,
+//                                                 UniqueFd or ScopedHandle
+//   struct Spawned { Child child; Pipe in, out, err; };
 //   Result<Spawned> spawn_piped(argv, env);
 //   Result<ProcessResult> serve_child(Spawned&, input, limits, RunningChild&);
 //                                                 feeds, drains, waits; ends
@@ -15,8 +17,8 @@
 //                                                 slot and reaps the child
 //   Result<ExitStatus> wait_for(Child&);
 //   Result<Child> spawn_child(argv, env, in, out, err); on those three ends
-//   Result<PipeEnd> input_pipe(std::string_view);        bytes already in it
-//   Result<PipeEnd> open_null_device();                  for writing
+//   Result<Pipe> input_pipe(std::string_view);           bytes already in it
+//   Result<Pipe> open_null_device();                     for writing
 //   std::intptr_t kill_token(const Child&);       what kill_tree() needs
 //   void kill_tree(std::intptr_t) noexcept;       async-signal-safe
 #include "platform/process.h"
@@ -113,9 +115,9 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
   if (input.size() > kUnthreadedInputLimit) {
     return Error::custom(ErrorKind::InvalidInput, "input does not fit a pipe's buffer");
   }
-  Result<PipeEnd> in = input_pipe(input);
+  auto in = input_pipe(input);
   if (!in) return in.error();
-  Result<PipeEnd> null_device = open_null_device();
+  auto null_device = open_null_device();
   if (!null_device) return null_device.error();
   Result<Child> child = spawn_child(argv, env, in.value(), null_device.value(), null_device.value());
   if (!child) return child.error();

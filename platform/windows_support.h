@@ -12,8 +12,39 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
+
+// Owns one handle and closes it on every path. Both null and
+// INVALID_HANDLE_VALUE own nothing: Windows calls fail with either.
+// Movable, not copyable.
+class ScopedHandle {
+ public:
+  ScopedHandle() = default;
+  explicit ScopedHandle(HANDLE h) : h_(h) {}
+  ScopedHandle(ScopedHandle&& other) noexcept : h_(other.release()) {}
+  ScopedHandle& operator=(ScopedHandle&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ~ScopedHandle() { reset(); }
+
+  HANDLE get() const { return h_; }
+  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
+  // Closes what is owned and takes `h` instead.
+  void reset(HANDLE h = nullptr) {
+    if (valid()) CloseHandle(h_);
+    h_ = h;
+  }
+  // Gives up ownership without closing.
+  HANDLE release() { return std::exchange(h_, nullptr); }
+
+ private:
+  HANDLE h_ = nullptr;
+};
 
 // UTF-8 to UTF-16 for the wide Windows calls; ill-formed input becomes U+FFFD.
 inline std::wstring widen(std::string_view utf8) {
