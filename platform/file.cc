@@ -12,10 +12,12 @@ Error not_a_regular_file(const std::string& path) {
 }
 
 // The whole content behind `read_some` (bytes read into the buffer, 0 at the
-// end, -1 on an error, which `read_error` then describes). More than memory
-// can hold is an error too, not an exception.
+// end, -1 on an error, which `read_error` then describes). More than
+// `max_size` bytes, or than memory can hold, is an error too, not an
+// exception.
 template <typename ReadSome, typename ReadError>
-Result<std::string> read_whole(const std::string& path, ReadSome read_some, ReadError read_error) {
+Result<std::string> read_whole(const std::string& path, std::size_t max_size, ReadSome read_some,
+                               ReadError read_error) {
   std::string out;
   char buf[16384];
   try {
@@ -24,6 +26,10 @@ Result<std::string> read_whole(const std::string& path, ReadSome read_some, Read
       if (n < 0) return read_error();
       if (n == 0) return out;
       out.append(buf, static_cast<std::size_t>(n));
+      if (out.size() > max_size) {
+        return Error::custom(ErrorKind::InvalidInput,
+                             "larger than " + std::to_string(max_size) + " bytes: " + path);
+      }
     }
   } catch (const std::bad_alloc&) {
     return Error::custom(ErrorKind::OutOfMemory, "file too large to hold in memory: " + path);

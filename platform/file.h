@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,22 @@ namespace platform {
 // The whole content of the regular file at `path` (following symbolic
 // links). Fails when it cannot be opened or read (missing, access denied),
 // when something else is there (a directory, a FIFO, a device: kind
-// InvalidInput), and when it is larger than memory can hold.
-Result<std::string> read_file(const std::string& path);
+// InvalidInput; never waits for a FIFO's writer), when it holds more than
+// `max_size` bytes (kind InvalidInput; no more than that plus one block is
+// read), and when it is larger than memory can hold.
+Result<std::string> read_file(const std::string& path,
+                              std::size_t max_size = std::numeric_limits<std::size_t>::max());
+
+// What a path leads to, following symbolic links.
+enum class PathKind {
+  kMissing,    // nothing, a dangling link, or nothing we may look at
+  kDirectory,  // a directory
+  kRegular,    // a regular file
+  kOther,      // a FIFO, a device, a socket
+};
+// What `path` leads to, following symbolic links. Never opens a file for
+// reading, so a FIFO does not block it.
+PathKind path_kind(const std::string& path);
 
 // Creates the file at `path` or truncates it, and writes `bytes`. The parent
 // directory must exist. Fails for a directory at that path.

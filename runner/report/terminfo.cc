@@ -1,9 +1,9 @@
 #include "runner/report/terminfo.h"
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <utility>
+
+#include "platform/file.h"
 
 namespace runner {
 namespace {
@@ -175,19 +175,15 @@ bool parse_extended(Reader& r, bool wide, TerminfoEntry& entry) {
   return true;
 }
 
-std::filesystem::path to_path(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 bool is_dir(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(to_path(path), ec);
+  return platform::path_kind(path) == platform::PathKind::kDirectory;
 }
 
+// Anything but a directory is the entry: a FIFO or device there is found, and
+// then refused by the read, rather than passed over for a later directory.
 bool is_entry_file(const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(to_path(path), ec);
-  return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+  const platform::PathKind kind = platform::path_kind(path);
+  return kind == platform::PathKind::kRegular || kind == platform::PathKind::kOther;
 }
 
 std::string hex_byte(unsigned char c) {
@@ -299,15 +295,9 @@ std::optional<std::string> find_terminfo_file(std::string_view term,
 }
 
 std::optional<TerminfoEntry> read_terminfo_file(const std::string& path) {
-  std::ifstream in(to_path(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data(kMaxTerminfoFileSize + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  if (in.bad()) return std::nullopt;
-  const auto got = static_cast<std::size_t>(in.gcount());
-  if (got > kMaxTerminfoFileSize) return std::nullopt;
-  data.resize(got);
-  return parse_terminfo(data);
+  const platform::Result<std::string> data = platform::read_file(path, kMaxTerminfoFileSize);
+  if (!data) return std::nullopt;
+  return parse_terminfo(*data);
 }
 
 std::optional<TerminfoEntry> load_terminfo(const EnvLookup& env) {

@@ -73,7 +73,8 @@ std::vector<std::string> terminfo_search_dirs(const EnvLookup& env);
 std::optional<std::string> find_terminfo_file(std::string_view term,
                                               const std::vector<std::string>& dirs);
 
-// Reads and parses one entry file; none when it cannot be read, is larger
+// Reads and parses one entry file; none when it cannot be read, is not a
+// regular file (a FIFO or device is refused, never waited on), is larger
 // than kMaxTerminfoFileSize, or does not parse.
 std::optional<TerminfoEntry> read_terminfo_file(const std::string& path);
 

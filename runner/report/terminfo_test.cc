@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file.h"
+#include "platform/path.h"
+
 namespace runner {
 namespace {
 
@@ -329,6 +332,25 @@ TEST_F(TerminfoTree, LoadUsesTermAndStopsAtAnUnusableEntry) {
   put("big/x/xt", big);
   EXPECT_FALSE(load_terminfo(
       env_of({{"TERM", "xt"}, {"TERMINFO", dir("big")}, {"TERMINFO_DIRS", dir("good")}})));
+}
+
+// Something other than a file where the entry should be (a FIFO no one
+// writes to, a device that never ends) is found, then refused at once rather
+// than read: the search ends there, and nothing waits for a writer.
+TEST_F(TerminfoTree, FifoOrDeviceInPlaceOfTheEntryIsRefusedNotWaitedOn) {
+  if (platform::kIsWindows) GTEST_SKIP() << "no FIFOs or device files in the file system";
+  put("good/x/xt", entry_with_colors(88));
+  fs::create_directories(root_ / "fifo" / "x");
+  ASSERT_TRUE(platform::create_fifo(dir("fifo") + "/x/xt").ok());
+  fs::create_directories(root_ / "device" / "x");
+  ASSERT_TRUE(platform::create_symlink("/dev/zero", dir("device") + "/x/xt").ok());
+  for (const char* odd : {"fifo", "device"}) {
+    SCOPED_TRACE(odd);
+    EXPECT_EQ(find_terminfo_file("xt", {dir(odd), dir("good")}), dir(odd) + "/x/xt");
+    EXPECT_FALSE(read_terminfo_file(dir(odd) + "/x/xt"));
+    EXPECT_FALSE(load_terminfo(
+        env_of({{"TERM", "xt"}, {"TERMINFO", dir(odd)}, {"TERMINFO_DIRS", dir("good")}})));
+  }
 }
 
 TEST_F(TerminfoTree, HomeTerminfoComesBeforeTheSystem) {

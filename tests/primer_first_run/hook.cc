@@ -13,15 +13,15 @@ namespace {
 
 constexpr std::string_view kProductPrefix = "BUILD_BIN_EXE_";
 
-// The folder part of `path`, and its last component.
-std::string dir_of(const std::string& path) {
-  const auto cut = path.find_last_of(platform::kPathSeparator == '/' ? "/" : "/\\");
-  return cut == std::string::npos ? std::string(".") : path.substr(0, cut);
-}
-std::string last_component(const std::string& path) {
-  const auto cut = path.find_last_of(platform::kPathSeparator == '/' ? "/" : "/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+// The product is looked for in two places: first the path that the build
+// sets in BUILD_BIN_EXE_qor for integration tests, then a `qor` beside the
+// test executable, for a suite started by hand in the build folder. Some
+// build tools keep test executables in a "deps" folder one level below
+// their products; from there the folder above is the one looked in. Paths
+// are taken apart with the platform's helpers, which on Windows split at
+// either separator, as a path from the environment may hold both: one set
+// by hand with '/', one the system made with '\'.
+constexpr std::string_view kDepsFolder = "deps";
 
 }  // namespace
 
@@ -74,8 +74,8 @@ std::string locate_product() {
   // A path, not a setting of ours: whatever bytes the system allows in one.
   if (auto path = platform::get_env_bytes(kProductVariable)) return *path;
   if (auto exe = platform::current_exe_path()) {
-    std::string dir = dir_of(*exe);
-    if (last_component(dir) == "deps") dir = dir_of(dir);
+    std::string dir = platform::parent_path(*exe);
+    if (platform::file_name(dir) == kDepsFolder) dir = platform::parent_path(dir);
     const std::string beside = platform::join_path(dir, "qor" + std::string(platform::kExeSuffix));
     if (platform::path_exists(beside)) return beside;
   }

@@ -20,7 +20,7 @@ namespace primer::testing {
 
 // Tests that rely on POSIX behaviour (signals, /proc, file modes, the
 // system's message texts) skip themselves elsewhere.
-inline constexpr bool kPosixHost = platform::kPathSeparator == '/';
+inline constexpr bool kPosixHost = !platform::kIsWindows;
 #define PRIMER_POSIX_ONLY() \
   if (!::primer::testing::kPosixHost) GTEST_SKIP() << "POSIX only"
 
