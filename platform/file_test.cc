@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr bool kPosixHost = kPathSeparator == '/';
+constexpr bool kPosixHost = !kIsWindows;
 
 std::string content_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -253,6 +253,62 @@ TEST_F(RemoveTreeTest, EntriesWithoutPermissionsGo) {
     EXPECT_TRUE(removed.ok()) << removed.error().render();
     EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
   }
+}
+
+// What a path leads to decides whether read_file takes it: only a regular
+// file is read, and nothing else is opened in a way that could wait (a FIFO
+// with no writer would hold a plain open forever). The device stands for
+// one that never ends.
+using ReadFileTest = RemoveTreeTest;  // the same private directory
+
+TEST_F(ReadFileTest, TakesRegularFilesOnlyAndNeverWaits) {
+  const std::string file = (base_ / "f").string();
+  ASSERT_TRUE(write_file(file, "12345").ok());
+  const std::string device = kIsWindows ? "NUL" : "/dev/zero";
+  const std::string fifo = (base_ / "fifo").string();
+  const bool have_fifo = create_fifo(fifo).ok();
+  EXPECT_EQ(have_fifo, !kIsWindows);
+  struct Case {
+    std::string path;
+    PathKind kind;
+    bool readable;
+  };
+  std::vector<Case> cases = {{file, PathKind::kRegular, true},
+                             {base_.string(), PathKind::kDirectory, false},
+                             {(base_ / "missing").string(), PathKind::kMissing, false},
+                             {device, PathKind::kOther, false}};
+  if (have_fifo) cases.push_back({fifo, PathKind::kOther, false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(path_kind(c.path), c.kind);
+    const auto read = read_file(c.path);
+    EXPECT_EQ(read.ok(), c.readable);
+    if (c.kind == PathKind::kOther) {
+      EXPECT_EQ(read.error().kind(), ErrorKind::InvalidInput);
+    }
+  }
+  // A limit lets the file through up to its size, and not one byte past.
+  EXPECT_EQ(read_file(file, 5).value(), "12345");
+  const auto over = read_file(file, 4);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().kind(), ErrorKind::InvalidInput);
+  EXPECT_EQ(over.error().plain(), "larger than 4 bytes: " + file);
+}
+
+// Read-only entries stop a plain removal on Windows (the attribute) and, for
+// anyone but the superuser, on POSIX (the directory's mode): they go all the
+// same. The end-to-end run as an ordinary user covers the POSIX side.
+TEST_F(RemoveTreeTest, ReadOnlyEntriesGo) {
+  const std::string home = (base_ / "home").string();
+  const std::string locked = join_path(home, "locked");
+  const std::string file = join_path(locked, "f");
+  ASSERT_TRUE(create_directory(home).ok());
+  ASSERT_TRUE(create_directory(locked).ok());
+  ASSERT_TRUE(write_file(file, "x").ok());
+  ASSERT_TRUE(make_read_only(file).ok());
+  ASSERT_TRUE(make_read_only(locked).ok());
+  EXPECT_TRUE(remove_tree(home).ok());
+  EXPECT_FALSE(path_exists(home));
 }
 
 TEST_F(RemoveTreeTest, WhatIsNotThereIsNotFound) {

@@ -4,23 +4,50 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "fixtures/fake_qor/modes.h"
 #include "platform/env.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/test_scratch_dir.h"
 
 namespace platform {
 namespace {
 
 using std::chrono::milliseconds;
 
-// Runs the fake product in `mode`; its sentinel goes nowhere, as no mode
-// used here gets that far.
-Result<ProcessResult> run_fake(std::string_view mode, const RunLimits& limits) {
+// The fake product's environment: ours, its mode, and a scratch directory
+// as its home, where the modes that get that far leave their files.
+EnvList fake_env(std::string_view mode, const TestScratchDir& home) {
   EnvList env = env_snapshot();
   env_list_set(env, "FAKE_QOR_MODE", mode);
-  return run_piped({FAKE_QOR_PATH, "hook-check"}, env, "{}", limits);
+  env_list_set(env, "ZIR_HOME", home.path());
+  env_list_set(env, "FAKE_QOR_DUMP", home.at("dump.txt"));
+  return env;
+}
+
+// Runs the fake product in `mode` with `input`.
+Result<ProcessResult> run_fake(std::string_view mode, const RunLimits& limits = {},
+                               std::string_view input = "{}") {
+  const TestScratchDir home;
+  return run_piped({FAKE_QOR_PATH, "hook-check"}, fake_env(mode, home), input, limits);
+}
+
+// The lines of `text` that start with `prefix`, without it.
+std::vector<std::string> lines_after(std::string_view text, std::string_view prefix) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.starts_with(prefix)) out.emplace_back(line.substr(prefix.size()));
+    at = end + 1;
+  }
+  return out;
 }
 
 // How a run ends for a child that hangs with children of its own, leaves a
@@ -82,15 +109,116 @@ TEST(RunPiped, KillRunningChildrenEndsTheWholeTree) {
 }
 
 // A child that never reads its input, given more than any pipe holds, still
-// ends the run as usual: the unwritten input is dropped.
+// ends the run as usual with its own status: the unwritten input is dropped.
 TEST(RunPiped, InputTheChildNeverReadsIsDropped) {
-  EnvList env = env_snapshot();
-  env_list_set(env, "FAKE_QOR_MODE", "no-read,exit:4");
-  const std::string input(8 << 20, 'i');
-  const auto result = run_piped({FAKE_QOR_PATH, "hook-check"}, env, input);
+  struct Case {
+    std::size_t input_size;
+    std::string_view mode;
+    std::uint32_t code;
+  };
+  constexpr Case kCases[] = {{1 << 20, "no-read,exit:5", 5}, {8 << 20, "no-read,exit:4", 4}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.input_size);
+    const auto result = run_fake(c.mode, {}, std::string(c.input_size, 'i'));
+    ASSERT_TRUE(result.ok()) << result.error().plain();
+    EXPECT_EQ(result->end, RunEnd::kFinished);
+    EXPECT_EQ(result->status.code, std::optional<std::uint32_t>(c.code));
+  }
+}
+
+// Sizes around the capture's growth steps (16 KiB doubling, large pages
+// from 2 MiB, several remaps past that): every byte must come back in its
+// place. Ill-formed UTF-8 comes back as it was written, and no output is
+// no output.
+TEST(RunPiped, OutputComesBackUnalteredAndInOrder) {
+  for (const std::uint64_t size :
+       {std::uint64_t{1}, std::uint64_t{16} << 10, (std::uint64_t{16} << 10) + 1,
+        (std::uint64_t{3} << 20) + 5, (std::uint64_t{24} << 20) + 3}) {
+    SCOPED_TRACE(size);
+    const auto result = run_fake("never-emit,pattern-bytes:" + std::to_string(size));
+    ASSERT_TRUE(result.ok()) << result.error().plain();
+    const std::string_view out = result->out.view();
+    ASSERT_EQ(out.size(), size);
+    std::uint64_t first_wrong = size;
+    for (std::uint64_t i = 0; i < size && first_wrong == size; ++i) {
+      if (out[i] != fake_qor::pattern_byte(i)) first_wrong = i;
+    }
+    EXPECT_EQ(first_wrong, size);
+  }
+  const auto odd = run_fake("invalid-utf8,never-emit");
+  ASSERT_TRUE(odd.ok()) << odd.error().plain();
+  EXPECT_EQ(odd->out, "warn: \xC3\x28 bad \xF0\x9F\x98 tail\n");
+  EXPECT_EQ(odd->err, "");
+  const auto quiet = run_fake("never-emit");
+  ASSERT_TRUE(quiet.ok()) << quiet.error().plain();
+  EXPECT_TRUE(quiet->status.success());
+  EXPECT_EQ(quiet->out, "");
+}
+
+// Both outputs full before the child reads a byte of its input: only a pump
+// that serves all three pipes at once gets through.
+TEST(RunPiped, BothStreamsFloodedBeforeInputIsRead) {
+  const auto result = run_fake("flood,never-emit", {}, std::string(1 << 20, ' '));
   ASSERT_TRUE(result.ok()) << result.error().plain();
-  EXPECT_EQ(result->end, RunEnd::kFinished);
-  EXPECT_EQ(result->status.code, 4u);
+  EXPECT_TRUE(result->status.success());
+  EXPECT_EQ(result->out.size(), (64u << 20) + 1);
+  EXPECT_EQ(result->err.size(), 64u << 20);
+}
+
+// A child killed by a signal has no exit code; the signal says how it ended.
+TEST(RunPiped, ASignalEndIsToldApartFromAnExit) {
+  if (kIsWindows) GTEST_SKIP() << "no signals";
+  const auto killed = run_fake("sigkill");
+  ASSERT_TRUE(killed.ok()) << killed.error().plain();
+  EXPECT_FALSE(killed->status.success());
+  EXPECT_FALSE(killed->status.code.has_value());
+  EXPECT_EQ(killed->status.signal, 9);
+  EXPECT_EQ(signal_name(killed->status.signal), "SIGKILL");
+}
+
+// Whatever the child holds beyond 0, 1 and 2 must be something the test
+// process already had open before the call (descriptors inherited from
+// whoever started the tests), never one of the call's own pipes.
+TEST(RunPiped, NoDescriptorOfOursLeaksIntoTheChild) {
+  if (kIsWindows) GTEST_SKIP() << "the child lists its descriptors through /proc";
+  namespace fs = std::filesystem;
+  std::set<std::string> before;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    before.insert(fs::read_symlink(entry.path(), ec).string());
+  }
+  const TestScratchDir home;
+  const auto result =
+      run_piped({FAKE_QOR_PATH, "hook-check"}, fake_env("dump,never-emit", home), "{}");
+  ASSERT_TRUE(result.ok()) << result.error().plain();
+  const auto dump = read_file(home.at("dump.txt"));
+  ASSERT_TRUE(dump.ok()) << dump.error().render();
+  const auto fds = lines_after(*dump, "fd=");
+  ASSERT_GE(fds.size(), 3u);
+  for (const auto& fd : fds) {
+    const int number = std::stoi(fd);
+    const std::string target = fd.substr(fd.find(' ') + 1);
+    if (number <= 2 || target.ends_with("/fd")) continue;  // the child's own listing
+    EXPECT_TRUE(before.count(target)) << "leaked: " << fd;
+  }
+}
+
+// The unthreaded start that the hook benchmark times: the input arrives, the
+// exit code comes back, the outputs go nowhere, and input that might not fit
+// a pipe's buffer is refused before anything starts.
+TEST(RunDiscardingOutput, FeedsInputAndReturnsTheStatus) {
+  const TestScratchDir home;
+  const EnvList env = fake_env("dump,exit:3,flood", home);
+  const std::string payload(kUnthreadedInputLimit, 'p');
+  const auto status = run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env, payload);
+  ASSERT_TRUE(status.ok()) << status.error().render();
+  EXPECT_EQ(status->code, std::optional<std::uint32_t>(3));
+  EXPECT_EQ(read_file(home.at("dump.txt.payload")).value(), payload);
+
+  const auto refused = run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env, payload + "p");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().kind(), ErrorKind::InvalidInput);
+  EXPECT_EQ(refused.error().message(), "input does not fit a pipe's buffer");
 }
 
 }  // namespace

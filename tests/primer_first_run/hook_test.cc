@@ -4,9 +4,7 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 
-#include "fixtures/fake_qor/modes.h"
 #include "platform/env.h"
 #include "platform/file.h"
 #include "tests/primer_first_run/sentinel.h"
@@ -123,82 +121,6 @@ TEST_F(RunHookCheckTest, LauncherComesFirstSplitAtEverySpace) {
   EXPECT_EQ(launcher_variable(), "BUILD_TARGET_X86_64_UNKNOWN_LINUX_GNU_RUNNER");
 }
 
-// Whatever the child holds beyond 0, 1 and 2 must be something the test
-// process already had open before the call (descriptors inherited from
-// whoever started the tests), never one of the call's own pipes.
-TEST_F(RunHookCheckTest, NoPipeOfOursLeaksIntoTheChild) {
-  PRIMER_POSIX_ONLY();
-  std::set<std::string> before;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    before.insert(fs::read_symlink(entry.path(), ec).string());
-  }
-  run("dump");
-  const auto fds = dump_lines("fd=");
-  ASSERT_GE(fds.size(), 3u);
-  for (const auto& fd : fds) {
-    const int number = std::stoi(fd);
-    const std::string target = fd.substr(fd.find(' ') + 1);
-    if (number <= 2 || target.ends_with("/fd")) continue;  // the child's own listing
-    EXPECT_TRUE(before.count(target)) << "leaked: " << fd;
-  }
-}
-
-TEST_F(RunHookCheckTest, ChildThatNeverReadsAMebibyteStillYieldsItsStatus) {
-  const std::string payload(1 << 20, ' ');
-  const HookOutput out = run("no-read,exit:5", payload);
-  EXPECT_EQ(out.status.code, std::optional<std::uint32_t>(5));
-}
-
-TEST_F(RunHookCheckTest, BothStreamsFloodedBeforeInputIsRead) {
-  const HookOutput out = run("flood,never-emit", std::string(1 << 20, ' '));
-  EXPECT_TRUE(out.status.success());
-  EXPECT_EQ(out.stdout_bytes.size(), (64u << 20) + 1);
-  EXPECT_EQ(out.stderr_bytes.size(), 64u << 20);
-}
-
-// Sizes around the capture's growth steps (16 KiB doubling, large pages
-// from 2 MiB, several remaps past that): every byte must come back in its
-// place.
-TEST_F(RunHookCheckTest, LongOutputComesBackInOrder) {
-  for (const std::uint64_t size :
-       {std::uint64_t{1}, std::uint64_t{16} << 10, (std::uint64_t{16} << 10) + 1,
-        (std::uint64_t{3} << 20) + 5, (std::uint64_t{24} << 20) + 3}) {
-    SCOPED_TRACE(size);
-    const HookOutput out = run("never-emit,pattern-bytes:" + std::to_string(size));
-    ASSERT_EQ(out.stdout_bytes.size(), size);
-    std::uint64_t first_wrong = size;
-    for (std::uint64_t i = 0; i < size && first_wrong == size; ++i) {
-      if (out.stdout_bytes[i] != fake_qor::pattern_byte(i)) first_wrong = i;
-    }
-    EXPECT_EQ(first_wrong, size);
-  }
-}
-
-// The unthreaded start that the hook benchmark times: the input arrives, the
-// exit code comes back, the outputs go nowhere, and input that might not fit
-// a pipe's buffer is refused before anything starts.
-TEST_F(RunHookCheckTest, RunDiscardingOutputFeedsInputAndReturnsTheStatus) {
-  env_.set("FAKE_QOR_MODE", "dump,exit:3,flood");
-  const auto env = hook_environment(platform::env_snapshot(), home_->path(), {});
-  const std::string payload(platform::kUnthreadedInputLimit, 'p');
-  const auto status = platform::run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env, payload);
-  ASSERT_TRUE(status.ok()) << status.error().message();
-  EXPECT_EQ(status->code, std::optional<std::uint32_t>(3));
-  EXPECT_EQ(platform::read_file(dump_ + ".payload").value(), payload);
-
-  const auto refused =
-      platform::run_discarding_output({FAKE_QOR_PATH, "hook-check"}, env, payload + "p");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message(), "input does not fit a pipe's buffer");
-}
-
-TEST_F(RunHookCheckTest, BytesComeBackUnaltered) {
-  const HookOutput out = run("invalid-utf8,never-emit");
-  EXPECT_EQ(out.stdout_bytes, "warn: \xC3\x28 bad \xF0\x9F\x98 tail\n");
-  EXPECT_EQ(out.stderr_bytes, "");
-}
-
 // A temp directory whose name is not ASCII (a Windows user called José has
 // one) and a value beyond the Basic Multilingual Plane: the home is made and
 // removed there, and the child reads the very same UTF-8.
@@ -260,17 +182,6 @@ TEST_F(RunHookCheckTest, ProductUnderANonUtf8PathStarts) {
   const HookOutput out = run("dump,never-emit");
   EXPECT_TRUE(out.status.success());
   EXPECT_EQ(dumped_env().at("HOME"), home_->path());
-}
-
-TEST_F(RunHookCheckTest, EmptyOutputAndSignalExit) {
-  PRIMER_POSIX_ONLY();
-  const HookOutput quiet = run("never-emit");
-  EXPECT_TRUE(quiet.status.success());
-  EXPECT_EQ(quiet.stdout_bytes, "");
-  const HookOutput killed = run("sigkill");
-  EXPECT_FALSE(killed.status.success());
-  EXPECT_FALSE(killed.status.code.has_value());
-  EXPECT_EQ(killed.status.signal, 9);
 }
 
 TEST_F(RunHookCheckTest, ProductPathThatIsNotAFile) {

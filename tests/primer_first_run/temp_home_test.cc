@@ -68,7 +68,7 @@ TEST_F(TempHomeTest, FreshOwnerOnlyDirectoriesDirectlyUnderTheTemporaryDirectory
         << p.filename();
     EXPECT_TRUE(fs::is_directory(p));
     EXPECT_TRUE(fs::is_empty(p));
-    if (platform::kPathSeparator == '/') {
+    if (testing::kPosixHost) {
       EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all);
     }
   }
@@ -151,26 +151,6 @@ TEST_F(TempHomeTest, RemovalTakesTheTreeButNeverFollowsLinksOut) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(home_path)));
   EXPECT_TRUE(fs::exists(outside / "keep.txt"));
   EXPECT_TRUE(fs::exists(outside / "inner" / "deep.txt"));
-}
-
-// Read-only entries stop a plain removal on Windows (the attribute) and, for
-// anyone but the superuser, on POSIX (the directory's mode): they go all the
-// same. The end-to-end run as an ordinary user covers the POSIX side.
-TEST_F(TempHomeTest, ReadOnlyEntriesGoWithTheHome) {
-  ScriptedRandom random(repeat({6}));
-  std::string home_path;
-  {
-    auto home = TempHome::create_in(base(), random);
-    ASSERT_TRUE(home.ok());
-    home_path = home->path();
-    const std::string locked = platform::join_path(home_path, "locked");
-    const std::string file = platform::join_path(locked, "f");
-    ASSERT_TRUE(platform::create_directory(locked).ok());
-    ASSERT_TRUE(platform::write_file(file, "x").ok());
-    ASSERT_TRUE(platform::make_read_only(file).ok());
-    ASSERT_TRUE(platform::make_read_only(locked).ok());
-  }
-  EXPECT_FALSE(platform::path_exists(home_path));
 }
 
 TEST_F(TempHomeTest, AHomeRemovedBySomeoneElseIsDroppedQuietly) {
