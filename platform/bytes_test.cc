@@ -93,7 +93,10 @@ TEST(Bytes, CopiesAndMovesOwnTheirBytes) {
   EXPECT_TRUE(copy == moved);
   copy = Bytes("short");
   EXPECT_EQ(copy, "short");
-  copy = copy;  // self-assignment keeps the contents
+  // Self-assignment keeps the contents (through a reference, as it happens
+  // in real code, which compilers do not warn about).
+  const Bytes& same = copy;
+  copy = same;
   EXPECT_EQ(copy, "short");
 
   moved.clear();
