@@ -15,6 +15,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/nothing_left.sh"
+. "$here/ending.sh"
 exe=${1:?usage: interrupt_case.sh EXE KIND FORMAT SIGNAL TARGET}
 kind=${2:?missing KIND}
 format=${3:?missing FORMAT}
@@ -63,26 +64,10 @@ done
 $started || fail "the run did not reach its test"
 
 sent=$(date +%s%N)
-case $target in
-  group) kill -s "$signal" -- "-$pid" ;;
-  both) kill -s "$signal" "$pid" && kill -s "$signal" -- "-$pid" ;;
-  *) kill -s "$signal" "$pid" ;;
-esac
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill -KILL -- "-$pid"; fail "still running 30 s after SIG$signal"; }
-status=0
-wait "$pid" || status=$?
+send_signal "$signal" "$pid" "$target"
+await_end "$pid" 30 "SIG$signal"
 echo "ended $(( ($(date +%s%N) - sent) / 1000000 )) ms after SIG$signal"
-
-expected=$((128 + $(kill -l "$signal")))
-[ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected (SIG$signal)"
-if [ -s "$work/err" ]; then
-  cat "$work/err" >&2
-  fail "standard error is not empty"
-fi
+check_ended_by "$pid" "$signal" "$work/err"
 
 case $format in
   pretty)

@@ -12,6 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/nothing_left.sh"
+. "$here/ending.sh"
 exe=${1:?usage: interrupt_colour_case.sh EXE SIGNAL TARGET}
 signal=${2:?missing SIGNAL}
 target=${3:?missing TARGET}
@@ -39,23 +40,9 @@ for _ in $(seq 300); do
 done
 [ "$(wc -l <"$count" 2>/dev/null || echo 0)" -ge 3 ] || { kill -KILL -- "-$pid"; fail "the run did not reach its third scenario"; }
 
-case $target in
-  group) kill -s "$signal" -- "-$pid" ;;
-  *) kill -s "$signal" "$pid" ;;
-esac
-for _ in $(seq 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill -KILL -- "-$pid"; fail "still running 30 s after SIG$signal"; }
-status=0
-wait "$pid" || status=$?
-expected=$((128 + $(kill -l "$signal")))
-[ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected (SIG$signal)"
-if [ -s "$work/err" ]; then
-  cat "$work/err" >&2
-  fail "standard error is not empty"
-fi
+send_signal "$signal" "$pid" "$target"
+await_end "$pid" 30 "SIG$signal"
+check_ended_by "$pid" "$signal" "$work/err"
 
 # Follows every SGR sequence in order: one with no parameter, 0, 39 or 49
 # resets the colour, any other sets one.

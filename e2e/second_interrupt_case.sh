@@ -9,6 +9,7 @@
 #   FIRST   the signal that starts the clean-up: INT, TERM or HUP
 #   SECOND  the signal sent a second later, to the runner alone
 set -euo pipefail
+. "$(dirname "$0")/ending.sh"
 exe=${1:?usage: second_interrupt_case.sh EXE FIRST SECOND}
 first=${2:?missing FIRST}
 second=${3:?missing SECOND}
@@ -39,22 +40,10 @@ kill -s "$first" "$pid"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the run ended on SIG$first alone: its clean-up did not stall"
 sent=$(date +%s%N)
-kill -s "$second" "$pid"
-for _ in $(seq 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.05
-done
+send_signal "$second" "$pid" runner
 # The clean-up would take a minute more; ten seconds is "at once" even on a
 # loaded machine.
-kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "still running 10 s after the second signal, SIG$second"; }
-status=0
-wait "$pid" || status=$?
+await_end "$pid" 10 "the second signal, SIG$second"
 echo "ended $(( ($(date +%s%N) - sent) / 1000000 )) ms after the second signal"
-
-expected=$((128 + $(kill -l "$second")))
-[ "$status" -eq "$expected" ] || fail "exit status $status, expected $expected (SIG$second)"
-if [ -s "$work/err" ]; then
-  cat "$work/err" >&2
-  fail "standard error is not empty"
-fi
+check_ended_by "$pid" "$second" "$work/err"
 echo "second_interrupt_case: SIG$first, then SIG$second a second later: ended at once by SIG$second"
