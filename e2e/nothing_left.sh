@@ -3,18 +3,26 @@
 # when a process started with TMPDIR=DIR still runs two seconds after the
 # run, whatever started it (the product, or what the product left behind),
 # or when anything is left in DIR.
-processes_with_tmpdir() {
-  { grep -lxzsF "TMPDIR=$1" /proc/[0-9]*/environ || true; } | wc -l
+processes_with_env() {
+  { grep -lxzsF "$1" /proc/[0-9]*/environ || true; } | wc -l
 }
 
-check_nothing_left() {
-  local dir=$1 alive
+# check_no_process NAME=VALUE: no process whose environment holds exactly
+# that entry still runs two seconds from now. For runs that cannot have a
+# TMPDIR of their own (Wine keeps its server's socket there).
+check_no_process() {
+  local entry=$1 alive
   for _ in $(seq 20); do
-    alive=$(processes_with_tmpdir "$dir")
+    alive=$(processes_with_env "$entry")
     [ "$alive" -eq 0 ] && break
     sleep 0.1
   done
-  [ "$alive" -eq 0 ] || fail "$alive processes started with this TMPDIR still run"
+  [ "$alive" -eq 0 ] || fail "$alive processes started with $entry still run"
+}
+
+check_nothing_left() {
+  local dir=$1
+  check_no_process "TMPDIR=$dir"
   local left
   left=$(ls -A "$dir")
   [ -z "$left" ] || fail "left in TMPDIR: $left"
