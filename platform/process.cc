@@ -109,8 +109,8 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
   return serve_child(spawned.value(), input, limits, running);
 }
 
-Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
-                                         const EnvList& env, std::string_view input) {
+Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv, const EnvList& env,
+                                         std::string_view input) {
   if (argv.empty()) return Error::custom(ErrorKind::InvalidInput, "no program to start");
   if (input.size() > kUnthreadedInputLimit) {
     return Error::custom(ErrorKind::InvalidInput, "input does not fit a pipe's buffer");
@@ -119,7 +119,8 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
   if (!in) return in.error();
   auto null_device = open_null_device();
   if (!null_device) return null_device.error();
-  Result<Child> child = spawn_child(argv, env, in.value(), null_device.value(), null_device.value());
+  Result<Child> child =
+      spawn_child(argv, env, in.value(), null_device.value(), null_device.value());
   if (!child) return child.error();
   RunningChild running(kill_token(child.value()));
   in.value().reset();

@@ -106,8 +106,8 @@ inline constexpr std::size_t kUnthreadedInputLimit = 4096;
 // and waits for it. No thread of ours runs meanwhile, so the time it takes is
 // the program's own start, run and exit, as a host that starts it sees it.
 // Input longer than kUnthreadedInputLimit is refused.
-Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv,
-                                         const EnvList& env, std::string_view input);
+Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv, const EnvList& env,
+                                         std::string_view input);
 
 // Kills at once every child that run_piped or run_discarding_output has
 // started and not yet waited for, together with whatever it started in turn:

@@ -17,9 +17,18 @@ TEST(Utf8, DecodesWithOneReplacementPerMaximalSubpart) {
   const std::string fffd(kFffd);
   const LossyCase cases[] = {
       {"ascii", "abc", "abc"},
-      {"valid multibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"lone continuation", "a\x80" "b", "a\xEF\xBF\xBD" "b"},
-      {"truncated 3-byte keeps next char", "\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
+      {"valid multibyte", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"truncated 3-byte keeps next char",
+       "\xE2\x82"
+       "A",
+       "\xEF\xBF\xBD"
+       "A"},
       {"truncated at end", "x\xF0\x9F\x98", "x\xEF\xBF\xBD"},
       {"overlong lead C0", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -27,7 +36,10 @@ TEST(Utf8, DecodesWithOneReplacementPerMaximalSubpart) {
       {"F5 byte", "\xF5", "\xEF\xBF\xBD"},
       // The Unicode Standard's own example: 61 F1 80 80 E1 80 C2 62 80 63 80 BF 64
       {"standard example", "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64",
-       "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD" "d"},
+       "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"
+       "c\xEF\xBF\xBD\xEF\xBF\xBD"
+       "d"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode_utf8_lossy(c.input), c.expected) << c.name;

@@ -153,9 +153,11 @@ T require_msg(std::optional<T> value, const std::string& message,
 }
 // The value of a Result; an error ends the test with "<sentence or message>: <error>".
 template <typename T>
-T require_ok(platform::Result<T> result, std::source_location loc = std::source_location::current()) {
+T require_ok(platform::Result<T> result,
+             std::source_location loc = std::source_location::current()) {
   if (!result) {
-    fail_at(Location::from(loc), "called `Result::unwrap()` on an `Err` value: " + result.error().render());
+    fail_at(Location::from(loc),
+            "called `Result::unwrap()` on an `Err` value: " + result.error().render());
   }
   return std::move(result.value());
 }
@@ -168,7 +170,8 @@ T require_ok_msg(platform::Result<T> result, const std::string& message,
 inline void require_ok(const platform::Status& status,
                        std::source_location loc = std::source_location::current()) {
   if (!status) {
-    fail_at(Location::from(loc), "called `Result::unwrap()` on an `Err` value: " + status.error().render());
+    fail_at(Location::from(loc),
+            "called `Result::unwrap()` on an `Err` value: " + status.error().render());
   }
 }
 inline void require_ok_msg(const platform::Status& status, const std::string& message,
@@ -180,14 +183,14 @@ inline void require_ok_msg(const platform::Status& status, const std::string& me
 
 #define RUNNER_HERE ::runner::Location::from(std::source_location::current())
 
-#define RUNNER_ASSERT(cond) \
-  do {                      \
+#define RUNNER_ASSERT(cond)                                                  \
+  do {                                                                       \
     if (!(cond)) ::runner::fail_at(RUNNER_HERE, "assertion failed: " #cond); \
   } while (0)
 
-#define RUNNER_ASSERT_MSG(cond, message)                      \
-  do {                                                        \
-    if (!(cond)) ::runner::fail_at(RUNNER_HERE, (message));   \
+#define RUNNER_ASSERT_MSG(cond, message)                    \
+  do {                                                      \
+    if (!(cond)) ::runner::fail_at(RUNNER_HERE, (message)); \
   } while (0)
 
 #define RUNNER_FAIL(message) ::runner::fail_at(RUNNER_HERE, (message))

@@ -40,8 +40,9 @@ struct RunTally {
   // One result kept for the end of the run.
   struct Entry {
     const TestDescriptor* desc = nullptr;
-    std::string output;                  // captured output
-    std::optional<std::string> message = std::nullopt;  // the failure message of a kFailedMsg result
+    std::string output;  // captured output
+    std::optional<std::string> message =
+        std::nullopt;  // the failure message of a kFailedMsg result
   };
 
   std::uint64_t total = 0;

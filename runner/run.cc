@@ -71,7 +71,8 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options, std::string
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   const auto seed =
       seed_from_clock(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
-  if (!seed) *failure = "Failed to get system time: the clock is set before 1970-01-01 00:00:00 UTC";
+  if (!seed)
+    *failure = "Failed to get system time: the clock is set before 1970-01-01 00:00:00 UTC";
   return seed;
 }
 
@@ -168,8 +169,8 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   // Report set-up: worker count, sink and colours, log file.
   const auto workers = worker_count(options, env, platform::available_processors());
   if (!workers.ok()) return coordinator_failure(workers.error().message());
-  const bool color_on =
-      !options.list && color_enabled(options.color, !options.no_capture, platform::stdout_is_terminal());
+  const bool color_on = !options.list && color_enabled(options.color, !options.no_capture,
+                                                       platform::stdout_is_terminal());
   // Colours are only ever asked of the sink when they are on, so without
   // them the terminal is left alone: no terminfo lookup, no console query.
   std::unique_ptr<Sink> sink = color_on ? make_report_sink(std::make_unique<StdoutSink>(), env)

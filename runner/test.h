@@ -62,7 +62,7 @@ struct TestDescriptor {
   ShouldFail should_fail = ShouldFail::kNo;
   std::string_view expected_text;  // with ShouldFail::kYesWithText
   TestKind kind = TestKind::kUnit;
-  TestFn test_fn = nullptr;    // exactly one of test_fn and bench_fn is set
+  TestFn test_fn = nullptr;  // exactly one of test_fn and bench_fn is set
   BenchFn bench_fn = nullptr;
 
   bool is_benchmark() const { return bench_fn != nullptr; }
@@ -114,33 +114,34 @@ TestResult run_int_body() {
 
 // The column of the macro's expansion plus the macro's own "NAME(" gives the
 // column where the test's name stands in the source.
-#define RUNNER_DETAIL_REGISTER(name, options, macro_len, fn)                           \
-  static const ::runner::detail::Registration name##_runner_registration(           \
-      #name, options, std::source_location::current().file_name(),                  \
-      std::source_location::current().line(),                                       \
+#define RUNNER_DETAIL_REGISTER(name, options, macro_len, fn)              \
+  static const ::runner::detail::Registration name##_runner_registration( \
+      #name, options, std::source_location::current().file_name(),        \
+      std::source_location::current().line(),                             \
       std::source_location::current().column() + (macro_len), fn)
 
 // A test whose body returns nothing; a failed check inside it fails the test.
 #define RUNNER_TEST(name) RUNNER_TEST_IMPL(name, ::runner::TestOptions{}, sizeof("RUNNER_TEST"))
 #define RUNNER_TEST_WITH(name, ...) \
   RUNNER_TEST_IMPL(name, (::runner::TestOptions __VA_ARGS__), sizeof("RUNNER_TEST_WITH"))
-#define RUNNER_TEST_IMPL(name, options, macro_len)                                      \
-  static void name();                                                               \
+#define RUNNER_TEST_IMPL(name, options, macro_len)                                           \
+  static void name();                                                                        \
   RUNNER_DETAIL_REGISTER(name, options, macro_len, &::runner::detail::run_void_body<&name>); \
   static void name()
 
 // A test whose body returns a TestResult: a returned message fails the test.
 #define RUNNER_TEST_RESULT(name) \
   RUNNER_TEST_RESULT_IMPL(name, ::runner::TestOptions{}, sizeof("RUNNER_TEST_RESULT"))
-#define RUNNER_TEST_RESULT_WITH(name, ...) \
-  RUNNER_TEST_RESULT_IMPL(name, (::runner::TestOptions __VA_ARGS__), sizeof("RUNNER_TEST_RESULT_WITH"))
-#define RUNNER_TEST_RESULT_IMPL(name, options, macro_len)          \
-  static ::runner::TestResult name();                          \
-  RUNNER_DETAIL_REGISTER(name, options, macro_len, &name);     \
+#define RUNNER_TEST_RESULT_WITH(name, ...)                           \
+  RUNNER_TEST_RESULT_IMPL(name, (::runner::TestOptions __VA_ARGS__), \
+                          sizeof("RUNNER_TEST_RESULT_WITH"))
+#define RUNNER_TEST_RESULT_IMPL(name, options, macro_len)  \
+  static ::runner::TestResult name();                      \
+  RUNNER_DETAIL_REGISTER(name, options, macro_len, &name); \
   static ::runner::TestResult name()
 
 // A benchmark: the body receives the runner's Bencher.
 #define RUNNER_BENCH(name)                                                              \
-  static void name(::runner::Bencher&);                                             \
+  static void name(::runner::Bencher&);                                                 \
   RUNNER_DETAIL_REGISTER(name, ::runner::TestOptions{}, sizeof("RUNNER_BENCH"), &name); \
   static void name(::runner::Bencher& bencher [[maybe_unused]])

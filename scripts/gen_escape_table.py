@@ -67,8 +67,11 @@ with open(out, "w", encoding="utf-8") as f:
     f.write("// Database (%s). Do not edit.\n" % version)
     f.write("// Code point ranges, inclusive and sorted, that the debug rendering\n")
     f.write("// escapes: Cc, Cf, Zl, Zp, Zs but U+0020, Cn, and Grapheme_Extend.\n")
+    f.write("// One range a line, as written here: clang-format off.\n")
+    f.write("// clang-format off\n")
     f.write("inline constexpr CodePointRange kEscapedRanges[] = {\n")
     for lo, hi in ranges:
         f.write("    {0x%x, 0x%x},\n" % (lo, hi))
     f.write("};\n")
+    f.write("// clang-format on\n")
 print("%d ranges written to %s" % (len(ranges), os.path.normpath(out)))

@@ -1,21 +1,16 @@
 #!/usr/bin/env bash
-# Builds and runs all of the project's own tests: the optimised build, the
-# runner library as other projects take it in (scripts/test-consumers.sh),
-# the fuzz targets (each run for a few seconds), the sanitizer builds and the
-# Windows cross build under Wine.
-# Set TEST_STAGES to a subset of "default consumers fuzz asan tsan windows" to
-# run fewer. PRIMER_CHECK_FORMAT=1 first checks every C++ file against
-# .clang-format (scripts/check-format.sh).
+# Builds and runs all of the project's own tests: the format check of every
+# C++ file against .clang-format (scripts/check-format.sh), the optimised
+# build, the runner library as other projects take it in
+# (scripts/test-consumers.sh), the fuzz targets (each run for a few seconds),
+# the sanitizer builds and the Windows cross build under Wine.
+# Set TEST_STAGES to a subset of "format default consumers fuzz asan tsan
+# windows" to run fewer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-stages=${TEST_STAGES:-default consumers fuzz asan tsan windows}
+stages=${TEST_STAGES:-format default consumers fuzz asan tsan windows}
 jobs=$(nproc)
-
-if [ "${PRIMER_CHECK_FORMAT:-0}" = 1 ]; then
-  echo "=== format"
-  bash scripts/check-format.sh
-fi
 
 run_preset() {
   local preset=$1; shift
@@ -36,6 +31,8 @@ for stage in $stages; do
       bash scripts/run-suite.sh >/dev/null
       run_preset default
       ;;
+    # First, as it takes seconds: a drift fails the run before any build.
+    format) echo "=== format"; bash scripts/check-format.sh ;;
     consumers) bash scripts/test-consumers.sh ;;
     asan) ASAN_OPTIONS=detect_leaks=1 run_preset asan ;;
     # ThreadSanitizer is for the tests of the project's threads (label

@@ -1,11 +1,12 @@
 // The example's tests: each RUNNER_TEST registers itself, and ctest sees each
 // one by name through runner_discover_tests().
+#include "temperature.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "runner/runner.h"
-#include "temperature.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ RUNNER_TEST(reads_either_unit) {
   };
   for (const Case& c : {Case{"21.5C", 21.5}, Case{"-40F", -40}, Case{"212F", 100}}) {
     const double read = runner::require(temperature::parse_celsius(c.text));
-    RUNNER_ASSERT_MSG(near(read, c.celsius), std::string(c.text) + " read as " + std::to_string(read));
+    RUNNER_ASSERT_MSG(near(read, c.celsius),
+                      std::string(c.text) + " read as " + std::to_string(read));
   }
 }
 

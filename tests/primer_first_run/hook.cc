@@ -119,8 +119,9 @@ HookOutput run_hook_check(const std::string& home, std::string_view payload,
       platform::run_piped(argv, hook_environment(platform::env_snapshot(), home, extra), payload,
                           limits),
       "qor hook-check subprocess failed to spawn");
-  if (result.end != platform::RunEnd::kFinished) RUNNER_FAIL(cut_short_message(
-      result, limits, output_text(result.err), output_text(result.out)));
+  if (result.end != platform::RunEnd::kFinished)
+    RUNNER_FAIL(
+        cut_short_message(result, limits, output_text(result.err), output_text(result.out)));
   return HookOutput{result.status, std::move(result.out), std::move(result.err)};
 }
 

@@ -38,7 +38,8 @@ inline bool contains(std::string_view text, std::string_view part) {
 // is not copied into the message first: `"got: " + stdout_text` as a check's
 // message. Bytes that the text hands on are taken by the notice.
 inline runner::Message operator+(runner::Message message, const OutputText& shown_text) {
-  if (platform::Bytes* bytes = shown_text.handed()) return std::move(message) + runner::handed(*bytes);
+  if (platform::Bytes* bytes = shown_text.handed())
+    return std::move(message) + runner::handed(*bytes);
   return std::move(message) + runner::shown(shown_text);
 }
 inline runner::Message operator+(std::string text, const OutputText& shown_text) {
