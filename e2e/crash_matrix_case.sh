@@ -82,7 +82,9 @@ crash_status() {
 
 # The expectations: one rule a line, "NAME RULE [TEXT]".
 #   ok              the test passed
-#   failed_last T   the test failed and T is the last line of its text
+#   failed_last T   the test failed with the message T: the format's own
+#                   field for it, or the last line of its text (where the
+#                   console shows a message, "note: T")
 #   failed_has T    the test failed and T is one line of its text
 #   maybe_ok        passed, or has no result (an interrupt may come first)
 #   maybe_crashed T passed, has no result, or failed with T as last line
@@ -236,21 +238,23 @@ check_view() {
   for rule in "${rules[@]}"; do
     read -r name kind text <<<"$rule"
     outcome=$(jq -r --arg n "$name" '.tests[$n].outcome // "absent"' "$view")
-    local lines last
+    local lines last message
     lines=$(jq -r --arg n "$name" '.tests[$n].text // ""' "$view")
     last=$(grep -v '^$' <<<"$lines" | tail -n 1 || true)
+    message=$(jq -r --arg n "$name" '.tests[$n].message // ""' "$view")
+    [ -n "$message" ] || message=${last#note: }
     local sound=true
     case $kind in
       ok) [ "$outcome" = ok ] || sound=false ;;
-      failed_last) [ "$outcome" = failed ] && [ "$last" = "$text" ] || sound=false ;;
+      failed_last) [ "$outcome" = failed ] && [ "$message" = "$text" ] || sound=false ;;
       failed_has) [ "$outcome" = failed ] && grep -qxF "$text" <<<"$lines" || sound=false ;;
       maybe_ok) [ "$outcome" != failed ] || sound=false ;;
-      maybe_crashed) [ "$outcome" != failed ] || [ "$last" = "$text" ] || sound=false ;;
+      maybe_crashed) [ "$outcome" != failed ] || [ "$message" = "$text" ] || sound=false ;;
       maybe_cut) [ "$outcome" != ok ] || sound=false ;;
       captured) [ "$outcome" != ok ] || grep -qxF "$text" <<<"$lines" || sound=false ;;
       *) fail "unknown rule $kind" ;;
     esac
-    $sound || fail "$what: $name is $outcome with text:
+    $sound || fail "$what: $name is $outcome with message \"$message\" and text:
 $lines
 expected: $kind $text"
   done

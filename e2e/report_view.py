@@ -8,10 +8,12 @@ Usage: report_view.py FORMAT FILE
           printed: junit2json's reading of the document)
 
 Prints one JSON object:
-  {"tests": {NAME: {"outcome": "ok"|"failed", "text": CAPTURED}},
+  {"tests": {NAME: {"outcome": "ok"|"failed", "text": CAPTURED, "message": M}},
    "summary": {"passed": N | null, "failed": N} | null}
 where CAPTURED is the test's captured output and failure text as the report
-shows it ("" when it shows none), and summary is null when the report has
+shows it ("" when it shows none), M the failure message where the format
+has a place of its own for it (the JSON "message", the JUnit failure's
+message attribute; else null), and summary is null when the report has
 no final tally (passed is null where the format states no such number).
 Fails when a test has two results.
 """
@@ -23,10 +25,10 @@ SUMMARY = re.compile(r"^test result: (ok|FAILED)\. (\d+) passed; (\d+) failed; "
 SECTION = re.compile(r"^---- (.+) stdout ----$")
 
 
-def add(tests, name, outcome, text=""):
+def add(tests, name, outcome, text="", message=None):
     if name in tests:
         sys.exit(f"report_view: {name} has two results, {tests[name]['outcome']} and {outcome}")
-    tests[name] = {"outcome": outcome, "text": text}
+    tests[name] = {"outcome": outcome, "text": text, "message": message}
 
 
 def console(lines):
@@ -67,7 +69,7 @@ def json_lines(lines):
     for line in lines:
         event = json.loads(line)
         if event.get("type") == "test" and event.get("event") in ("ok", "failed"):
-            add(tests, event["name"], event["event"], event.get("stdout", ""))
+            add(tests, event["name"], event["event"], event.get("stdout", ""), event.get("message"))
         elif event.get("type") == "suite" and event.get("event") in ("ok", "failed"):
             summary = {"passed": event["passed"], "failed": event["failed"]}
     return tests, summary
@@ -77,7 +79,9 @@ def junit_view(text):
     view = json.loads(text)
     tests = {}
     for case in view["testcases"]:
-        add(tests, case["name"], "failed" if case["failure"] else "ok", case["system_out"] or "")
+        failure = case["failure"]
+        add(tests, case["name"], "failed" if failure else "ok", case["system_out"] or "",
+            failure["message"] if failure else None)
     # The tests attribute counts the selected tests, run or not (a run cut
     # short lists fewer), so the document states no number passed.
     return tests, {"passed": None, "failed": view["failures"]}
