@@ -182,6 +182,9 @@ if $windows; then
 else
   settings+=("TMPDIR=$work/tmp")
 fi
+# A sanitizer build would take the fatal signals for its own report; the
+# runner's handling of them is what is checked here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 set -m
 env TEST_RUNNER_UNSTABLE=1 "${settings[@]}" \
   "${emulator[@]}" "$exe" "${args[@]}" "${tests[@]}" >"$work/report" 2>"$work/err" &
