@@ -11,6 +11,7 @@
 //                                                 UniqueFd or ScopedHandle
 //   struct Spawned { Child child; Pipe in, out, err; };
 //   Result<Spawned> spawn_piped(argv, env);
+//   Result<Spawned> spawn_with_channel(argv, env, how); err is the channel
 //   Result<ProcessResult> serve_child(Spawned&, input, limits, RunningChild&);
 //                                                 feeds, drains, waits; ends
 //                                                 the tree, releases the
@@ -20,6 +21,8 @@
 //   Result<Pipe> input_pipe(std::string_view);           bytes already in it
 //   Result<Pipe> open_null_device();                     for writing
 //   std::intptr_t kill_token(const Child&);       what kill_tree() needs
+//   std::intptr_t stop_token(const Child&);       the same, asking first
+//   std::intptr_t hard_token(std::intptr_t);      a stop token made a kill token
 //   void kill_tree(std::intptr_t) noexcept;       async-signal-safe
 #include "platform/process.h"
 
@@ -27,6 +30,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -34,9 +38,10 @@ namespace {
 // The children started and not yet waited for, as kill tokens, so that an
 // interrupt can end them from any thread or a signal handler. A fixed table
 // of lock-free slots: a run with more children alive at once than slots
-// (never the case with the suite, which runs one at a time) leaves the
-// extras out of the table, and they end as their callers wait for them.
-constexpr std::size_t kChildSlots = 64;
+// (the suite runs one at a time; a runner giving each test a process runs
+// as many as its workers) leaves the extras out of the table, and they end
+// as their callers wait for them.
+constexpr std::size_t kChildSlots = 256;
 std::atomic<std::intptr_t> running_children[kChildSlots];
 static_assert(std::atomic<std::intptr_t>::is_always_lock_free);
 
@@ -84,6 +89,21 @@ void kill_running_children() noexcept {
   }
 }
 
+void stop_running_children(std::chrono::milliseconds grace) {
+  kill_running_children();
+  const auto until = std::chrono::steady_clock::now() + grace;
+  const auto any_running = [] {
+    return std::any_of(std::begin(running_children), std::end(running_children),
+                       [](const auto& slot) { return slot.load() != 0; });
+  };
+  while (any_running() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (auto& slot : running_children) {
+    if (const std::intptr_t token = slot.load(); token != 0) kill_tree(hard_token(token));
+  }
+}
+
 void env_list_set(EnvList& env, std::string_view name, std::string_view value) {
   const auto named = [&](const auto& entry) { return env_name_equal(entry.first, name); };
   const auto first = std::find_if(env.begin(), env.end(), named);
@@ -107,6 +127,17 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
   if (!spawned) return spawned.error();
   RunningChild running(kill_token(spawned.value().child));
   return serve_child(spawned.value(), input, limits, running);
+}
+
+Result<ProcessResult> run_with_channel(const std::vector<std::string>& argv, const EnvList& env,
+                                       const ChannelRun& how) {
+  if (argv.empty()) return Error::custom(ErrorKind::InvalidInput, "no program to start");
+  Result<Spawned> spawned = spawn_with_channel(argv, env, how);
+  if (!spawned) return spawned.error();
+  RunningChild running(stop_token(spawned.value().child));
+  Result<ProcessResult> result = serve_child(spawned.value(), {}, how.limits, running);
+  if (result) result.value().channel = std::move(result.value().err);
+  return result;
 }
 
 Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv, const EnvList& env,

@@ -62,6 +62,12 @@ struct RunLimits {
   std::optional<std::chrono::milliseconds> time_limit;
   // How long the outputs may stay open once the child has exited.
   std::chrono::milliseconds output_grace = kOutputGrace;
+  // With a time limit, POSIX only: the child's group is first asked to end
+  // (SIGTERM), and killed only when the child has not ended within this
+  // grace; a child that cleans up after itself then removes what it made
+  // and ends the processes it started, whatever group they lead. None:
+  // killed at once. Windows kills at once: a job holds the whole tree.
+  std::optional<std::chrono::milliseconds> stop_grace;
 };
 
 // How a run_piped ended.
@@ -77,6 +83,7 @@ struct ProcessResult {
   Bytes out;  // its standard output, unaltered (what arrived, when cut short)
   Bytes err;  // its standard error, unaltered (likewise)
   RunEnd end = RunEnd::kFinished;
+  Bytes channel;  // run_with_channel: what the child wrote on its channel
 };
 
 // Starts `argv[0]` (a path, or a bare name searched on PATH) with arguments
@@ -97,6 +104,55 @@ struct ProcessResult {
 Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
                                 std::string_view input, const RunLimits& limits = {});
 
+// How run_with_channel starts a child.
+struct ChannelRun {
+  // The variable of the child's environment that names its end of the
+  // channel, for InheritedChannel::take.
+  std::string channel_variable;
+  // Whether the child writes to our standard output and error instead of
+  // the one pipe whose bytes come back in `out`.
+  bool inherit_output = false;
+  RunLimits limits;
+};
+
+// Starts `argv[0]` with `env` like run_piped, with an empty standard input
+// and one more pipe, the channel, whose writing end the child inherits and
+// finds named in `how.channel_variable` (set in the environment it gets).
+// Its standard output and standard error share one pipe, so `out` holds
+// what it printed on both in the order written (`err` stays empty), unless
+// `how.inherit_output` gives it ours. What it wrote on the channel comes
+// back in `channel`. Limits, tree kill and errors as run_piped; a child
+// still running at the time limit ends with RunEnd::kTimedOut.
+Result<ProcessResult> run_with_channel(const std::vector<std::string>& argv, const EnvList& env,
+                                       const ChannelRun& how);
+
+// The writing end of the channel a parent opened for this process with
+// run_with_channel. Taking it makes it private to this process: programs
+// the process starts do not inherit it. Closed by the destructor.
+class InheritedChannel {
+ public:
+  // Takes the channel that `token` (the value of the channel variable)
+  // names. Fails for a token that names no open descriptor or handle.
+  static Result<InheritedChannel> take(std::string_view token);
+  InheritedChannel(InheritedChannel&& other) noexcept;
+  InheritedChannel& operator=(InheritedChannel&&) = delete;
+  InheritedChannel(const InheritedChannel&) = delete;
+  ~InheritedChannel();
+  // Writes all of `bytes`; the first OS error otherwise.
+  Status write(std::string_view bytes);
+
+ private:
+  explicit InheritedChannel(std::intptr_t end) : end_(end) {}
+  std::intptr_t end_;  // a descriptor or a handle; -1 when moved from
+};
+
+// How a child's ending reads after "the test's process ended ", when it was
+// not an ordinary exit: "by SIGSEGV (segmentation fault)" for a POSIX
+// signal, "with exception 0xC0000005 (access violation)" for a Windows
+// exception code, and "by SIGABRT (abort)" for the exit code that abort()
+// leaves on Windows. Empty for an ordinary exit.
+std::string abnormal_ending(const ExitStatus& status);
+
 // The longest input run_discarding_output takes: what a pipe's buffer holds
 // on every system, so that it is written before the start without a thread.
 inline constexpr std::size_t kUnthreadedInputLimit = 4096;
@@ -113,11 +169,18 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv, c
 // started and not yet waited for, together with whatever it started in turn:
 // on POSIX each child leads a process group of its own, which gets SIGKILL;
 // on Windows each child runs in a job object of its own, which is
-// terminated. The callers then see their child end as killed and return as
-// usual. Safe from any thread, from a POSIX signal handler and from a console
-// control handler: it takes no lock and allocates nothing. Used when a run
-// is interrupted or abandoned.
+// terminated. A child of run_with_channel on POSIX is asked to end instead
+// (its group gets SIGTERM), so that it can end what it started and remove
+// what it made; stop_running_children kills it if it does not. The callers
+// then see their child end and return as usual. Safe from any thread, from a
+// POSIX signal handler and from a console control handler: it takes no lock
+// and allocates nothing. Used when a run is interrupted or abandoned.
 void kill_running_children() noexcept;
+
+// kill_running_children, then waits until every child has been waited for
+// by its caller, at most `grace`, and kills whatever is left at once. For a
+// run that ends with its callers' threads still waiting for children.
+void stop_running_children(std::chrono::milliseconds grace);
 
 // How start_background ties a program to us.
 enum class Background {
