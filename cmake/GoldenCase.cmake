@@ -8,7 +8,8 @@
 #     ENV TEST_RUNNER_UNSTABLE=1   # NAME=VALUE sets, NAME= sets empty, -NAME unsets
 #     STDIN path/to/input          # optional
 #     REPLACE "regex" "replacement" ...  # extra normalisations, in pairs
-#     GOLDEN area/name.txt)        # under e2e/golden/; default <NAME>.txt
+#     GOLDEN area/name.txt         # under e2e/golden/; default <NAME>.txt
+#     ACTUAL area/name.txt)        # under e2e-actual/ in the build; default GOLDEN
 #
 # The golden file reads:
 #   status: N
@@ -25,9 +26,13 @@ set(GOLDEN_DIR ${CMAKE_SOURCE_DIR}/e2e/golden)
 set(GOLDEN_DRIVER ${CMAKE_SOURCE_DIR}/cmake/run_golden_case.cmake)
 
 function(add_golden_case)
-  cmake_parse_arguments(ARG "" "NAME;EXE;STDIN;GOLDEN;WORKING_DIRECTORY" "ARGS;ENV;REPLACE" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;EXE;STDIN;GOLDEN;ACTUAL;WORKING_DIRECTORY" "ARGS;ENV;REPLACE"
+                        ${ARGN})
   if(NOT ARG_GOLDEN)
     set(ARG_GOLDEN ${ARG_NAME}.txt)
+  endif()
+  if(NOT ARG_ACTUAL)
+    set(ARG_ACTUAL ${ARG_GOLDEN})
   endif()
   if(TARGET ${ARG_EXE})
     set(exe $<TARGET_FILE:${ARG_EXE}>)
@@ -45,7 +50,7 @@ function(add_golden_case)
       "-DEXE=${exe}" "-DARGS=${args}" "-DEMULATOR=${emulator}"
       "-DSTDIN=${ARG_STDIN}" "-DREPLACE=${replace}"
       "-DGOLDEN=${GOLDEN_DIR}/${ARG_GOLDEN}"
-      "-DACTUAL=${CMAKE_BINARY_DIR}/e2e-actual/${ARG_GOLDEN}"
+      "-DACTUAL=${CMAKE_BINARY_DIR}/e2e-actual/${ARG_ACTUAL}"
       -P ${GOLDEN_DRIVER}
     WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
   set(mods
@@ -54,7 +59,8 @@ function(add_golden_case)
     "TEST_RUNNER_TIME_INTEGRATION=unset:" "TEST_RUNNER_TIME_DOCTEST=unset:"
     "TEST_RUNNER_UNSTABLE=unset:" "TEST_RUNNER_BACKTRACE=unset:" "TERM=unset:"
     "TERMINFO=unset:" "TERMINFO_DIRS=unset:" "MSYSCON=unset:" "TEST_TOTAL_SHARDS=unset:"
-    "TEST_SHARD_INDEX=unset:" "TEST_SHARD_STATUS_FILE=unset:")
+    "TEST_SHARD_INDEX=unset:" "TEST_SHARD_STATUS_FILE=unset:" "TEST_RUNNER_ISOLATION=unset:"
+    "TEST_RUNNER_KILL_AFTER=unset:")
   foreach(e ${ARG_ENV})
     if(e MATCHES "^-(.*)$")
       list(APPEND mods "${CMAKE_MATCH_1}=unset:")

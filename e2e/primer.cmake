@@ -10,12 +10,17 @@ set(primer_e2e_tmp ${CMAKE_BINARY_DIR}/e2e-tmp)
 
 # primer_case(NAME [ARGS ...] [ENV ...] [REPLACE ...] [OUTSIDE dir] [COPY_ALONE]
 #             [LIMIT_AS bytes] [RELATIVE product decoy] [UNPRIVILEGED]
-#             [PROCESSES now|wait] [GOLDEN file])
+#             [PROCESSES now|wait] [GOLDEN file] [ISOLATION thread|process])
 function(primer_case name)
-  cmake_parse_arguments(ARG "COPY_ALONE;UNPRIVILEGED" "OUTSIDE;LIMIT_AS;PROCESSES;GOLDEN"
+  cmake_parse_arguments(ARG "COPY_ALONE;UNPRIVILEGED" "OUTSIDE;LIMIT_AS;PROCESSES;GOLDEN;ISOLATION"
                         "ARGS;ENV;REPLACE;RELATIVE" ${ARGN})
+  # Kept, so that a case can be run again in another mode.
+  set_property(GLOBAL PROPERTY primer_case_args_${name} "${ARGN}")
   if(NOT ARG_GOLDEN)
     set(ARG_GOLDEN ${name})
+  endif()
+  if(ARG_ISOLATION)
+    list(APPEND ARG_ENV TEST_RUNNER_ISOLATION=${ARG_ISOLATION})
   endif()
   string(REPLACE ";" "|" args "${ARG_ARGS}")
   string(REPLACE ";" "|" relative "${ARG_RELATIVE}")
@@ -27,7 +32,8 @@ function(primer_case name)
          -P ${CMAKE_CURRENT_LIST_DIR}/primer/run_private_tmpdir.cmake
     ENV ${ARG_ENV}
     REPLACE ${ARG_REPLACE}
-    GOLDEN primer/${ARG_GOLDEN}.txt)
+    GOLDEN primer/${ARG_GOLDEN}.txt
+    ACTUAL primer/${name}.txt)
 endfunction()
 
 set(qor_env "BUILD_BIN_EXE_qor=$<TARGET_FILE:qor>")
@@ -128,3 +134,18 @@ primer_case(product_not_found ARGS --test-threads 1 --exact sentinel_present_no_
 # fake that fails every scenario).
 primer_case(product_relative_path ARGS --test-threads 1
   ENV FAKE_QOR_MODE=exit:3 RELATIVE $<TARGET_FILE:qor> $<TARGET_FILE:fake_qor>)
+
+# Each test in a process of its own: the same cases give the same reports,
+# byte for byte, as on the worker threads (their goldens), and leave nothing
+# behind either.
+foreach(case reference_all_pass reference_one_worker fake_exit_non_zero fake_killed
+             fake_hang_children fake_leftover fake_daemon fake_fail_fast_parallel)
+  get_property(args GLOBAL PROPERTY primer_case_args_${case})
+  primer_case(process_${case} ${args} ISOLATION process GOLDEN ${case})
+endforeach()
+# A scenario stuck in a product that started children of its own, past the
+# kill limit: its process is asked to end, ends the product with its
+# children, removes its home, and the test fails with the kill limit named.
+primer_case(process_kill_after_hang_children ARGS --test-threads 1 --exact sentinel_present_no_emit
+  ENV ${fake_env} FAKE_QOR_MODE=hang-children PRIMER_HOOK_TIMEOUT=60 TEST_RUNNER_KILL_AFTER=1
+  ISOLATION process PROCESSES now)

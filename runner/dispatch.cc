@@ -122,8 +122,9 @@ class Dispatcher {
     }
     auto failed_after_send = std::make_shared<std::atomic<bool>>(false);
     std::function<void()> body = [job = TestJob{id, desc, config_.capture, config_.time, measure},
-                                  channel = channel_, failed_after_send] {
-      channel->send(execute_test(job));
+                                  execute = config_.execute, channel = channel_,
+                                  failed_after_send] {
+      channel->send(execute ? execute(job) : execute_test(job));
       if (run_thread_exit_handlers()) failed_after_send->store(true);
     };
     auto spawned = config_.spawn ? config_.spawn(std::string(desc.name), body)

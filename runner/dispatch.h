@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/thread.h"
 #include "runner/events.h"
+#include "runner/execute.h"
 #include "runner/interruption.h"
 #include "runner/options.h"
 #include "runner/result.h"
@@ -35,6 +36,9 @@ struct DispatchConfig {
   // on the calling thread).
   std::function<platform::Result<platform::Thread>(std::string name, std::function<void()> body)>
       spawn;
+  // Runs one test on its worker thread; empty means execute_test, in this
+  // process. Copied into every worker, which may outlive the dispatcher.
+  std::function<CompletedTest(const TestJob&)> execute;
   // When set, an interrupt recorded there stops the run: no test starts
   // after it, and the tests in flight are abandoned as with fail fast.
   Interruption* interruption = nullptr;

@@ -123,6 +123,10 @@ void write_failure_notice(const Location& where, std::span<const TextPiece> mess
   emit(pieces);
 }
 
+bool backtrace_hint_written() { return g_hint_written.load(); }
+
+void mark_backtrace_hint_written() { g_hint_written.store(true); }
+
 void set_current_test_location(std::optional<Location> where) { t_test_location = where; }
 
 std::optional<Location> current_test_location() { return t_test_location; }

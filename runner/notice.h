@@ -59,6 +59,13 @@ std::string escaped_exception_message();
 // Called by the runner before a run with capture on. Idempotent.
 void install_failure_hook();
 
+// Whether a notice of this process has told how to get a backtrace (only
+// the first one does), and the way to say that one did: a test's own process
+// learns it from the runner that started it, so that the hint shows once per
+// run in process mode too.
+bool backtrace_hint_written();
+void mark_backtrace_hint_written();
+
 // The variable that chooses the backtrace part of notices.
 inline constexpr std::string_view kBacktraceVariable = "TEST_RUNNER_BACKTRACE";
 

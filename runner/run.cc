@@ -1,6 +1,5 @@
-// The run flow: from the process's arguments to its exit status: options,
-// report set-up (worker count, sink, log file, and the one fan-out of events
-// to every consumer), selection, seed, dispatch, end_run, exit status.
+// The run flow, from the process's arguments to its exit status: options, report set-up (worker
+// count, sink, log file, one fan-out of events to every consumer), selection, seed, dispatch.
 #include "runner/run.h"
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "runner/dispatch.h"
 #include "runner/failure.h"
 #include "runner/fan_out.h"
+#include "runner/isolation.h"
 #include "runner/report/formats.h"
 #include "runner/report/io_error.h"
 #include "runner/report/log_file.h"
@@ -82,18 +82,20 @@ std::vector<void (*)() noexcept>& abandoned_exit_handlers() {
   return handlers;
 }
 
-// What the table asked to be done before the process ends with tests still
-// running on their threads, last added first. What was written so far is
-// flushed first: a handler may wait for a test to let go.
+}  // namespace
+
 void run_abandoned_exit_handlers() {
   std::fflush(nullptr);
   const auto& handlers = abandoned_exit_handlers();
   for (auto fn = handlers.rbegin(); fn != handlers.rend(); ++fn) (*fn)();
 }
 
+namespace {
+
 // Runs the selected tests on `workers` threads, every event to `events`.
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
-                 const EnvLookup& env, std::uint64_t workers, RunEvents& events) {
+                 const EnvLookup& env, std::uint64_t workers, TestExecutor execute,
+                 RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
   Selection selection = select_tests(table, options);
   if (auto s = take_shard(env, selection); !s) return coordinator_failure(s.error().message());
@@ -116,6 +118,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   config.fail_fast = options.fail_fast;
   config.time = options.time;
   config.interruption = &watched_interruption();
+  config.execute = std::move(execute);
   const DispatchResult result = dispatch_tests(selection.tests, config, events, tally);
   // An interrupted run first puts right what its tests left half done (the
   // suite's scenario in flight removes its home), then ends its report.
@@ -134,6 +137,9 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
     }
   }
   if (result.abandoned_tests && !result.interrupted) run_abandoned_exit_handlers();
+  // The processes the abandoned tests started (a test's own, in process
+  // mode) get the time to put right what they made, then go.
+  if (result.abandoned_tests) platform::stop_running_children(kChildStopGrace);
   if (const auto interrupt = watched_interruption().close()) end_process_by(*interrupt);
   // Tests abandoned by fail fast or by a stop still run on their threads:
   // end the process now instead of tearing down state they may be using.
@@ -150,6 +156,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   platform::ignore_sigpipe();
   platform::use_binary_std_streams();
   platform::hold_standard_descriptors();
+  if (const auto child_status = run_if_test_child(table, env)) return *child_status;
   const CommandLineOutcome parsed = parse_command_line(args, env);
   switch (parsed.kind) {
     case CommandLineOutcome::kHelp:
@@ -169,6 +176,8 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   // Report set-up: worker count, sink and colours, log file.
   const auto workers = worker_count(options, env, platform::available_processors());
   if (!workers.ok()) return coordinator_failure(workers.error().message());
+  const auto isolation = read_isolation_settings(env);
+  if (!isolation.ok()) return coordinator_failure(isolation.error().message());
   const bool color_on = !options.list && color_enabled(options.color, !options.no_capture,
                                                        platform::stdout_is_terminal());
   // Colours are only ever asked of the sink when they are on, so without
@@ -209,7 +218,13 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     // std::cout and std::cerr go through the per-thread capture.
     install_stream_capture();
   }
-  return run_selected(table, options, env, workers.value(), events);
+  TestExecutor execute;
+  if (isolation.value().mode == Isolation::kProcess) {
+    auto made = child_process_executor(isolation.value());
+    if (!made.ok()) return coordinator_failure(made.error().message());
+    execute = std::move(made.value());
+  }
+  return run_selected(table, options, env, workers.value(), std::move(execute), events);
 }
 
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {

@@ -16,4 +16,11 @@ namespace runner {
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
                    const EnvLookup& env);
 
+// Runs what the table asked (on_abandoned_exit) to be done before the
+// process ends with tests still running, last added first, after flushing
+// what was written: a handler may wait for a test to let go. Called by the
+// run when it abandons tests, and by a test's own process when it is asked
+// to end.
+void run_abandoned_exit_handlers();
+
 }  // namespace runner

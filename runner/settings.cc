@@ -134,4 +134,63 @@ platform::Result<ShardSettings> read_shard_settings(const EnvLookup& env) {
   return shard;
 }
 
+namespace {
+
+// Positive seconds with an optional fraction ("5", "0.25") as milliseconds,
+// a fraction of a millisecond rounded up; none for anything else.
+std::optional<std::chrono::milliseconds> parse_positive_seconds(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (whole.size() > 9) return std::nullopt;
+  std::uint64_t millis = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    millis = millis * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  millis *= 1000;
+  std::uint64_t scale = 100;
+  bool rest = false;
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    if (scale == 0) {
+      rest = rest || c != '0';
+      continue;
+    }
+    millis += scale * static_cast<std::uint64_t>(c - '0');
+    scale /= 10;
+  }
+  if (rest) ++millis;
+  if (millis == 0) return std::nullopt;
+  return std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(millis));
+}
+
+}  // namespace
+
+platform::Result<IsolationSettings> read_isolation_settings(const EnvLookup& env) {
+  IsolationSettings settings;
+  if (const auto mode = env("TEST_RUNNER_ISOLATION")) {
+    if (*mode == "process") {
+      settings.mode = Isolation::kProcess;
+    } else if (*mode != "thread") {
+      return failure("TEST_RUNNER_ISOLATION is `" + *mode + "`, should be `thread` or `process`.");
+    }
+  }
+  const auto kill_after = env("TEST_RUNNER_KILL_AFTER");
+  if (!kill_after) return settings;
+  settings.kill_after = parse_positive_seconds(*kill_after);
+  if (!settings.kill_after) {
+    return failure("TEST_RUNNER_KILL_AFTER is `" + *kill_after +
+                   "`, should be a positive number of seconds.");
+  }
+  if (settings.mode != Isolation::kProcess) {
+    return failure(
+        "TEST_RUNNER_KILL_AFTER is set, but only tests in processes of their own can be killed: "
+        "set TEST_RUNNER_ISOLATION=process too.");
+  }
+  settings.kill_after_text = *kill_after;
+  return settings;
+}
+
 }  // namespace runner

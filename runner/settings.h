@@ -1,13 +1,15 @@
 // Numbers read from the command line and from the runner's environment
 // settings: the shared decimal reader with its fixed reason texts, the worker
-// count, the time thresholds of --report-time / --ensure-time, and the
-// shard of the tests a build farm asks this process to run.
+// count, the time thresholds of --report-time / --ensure-time, the shard of
+// the tests a build farm asks this process to run, and whether each test
+// runs in a process of its own.
 //
 // Failures of environment settings come back as the message of the failure
 // notice that stops the run (the caller writes the notice and exits 101);
 // nothing here writes or exits.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -73,5 +75,24 @@ struct ShardSettings {
 // set: one shard, the whole selection. A fault gives the failure message
 // that names the setting and what it should be. Read as a run starts.
 platform::Result<ShardSettings> read_shard_settings(const EnvLookup& env);
+
+// Where each test runs: on a worker thread of this process (the default), or
+// in a process of its own that this executable starts for it.
+enum class Isolation { kThread, kProcess };
+
+// TEST_RUNNER_ISOLATION and TEST_RUNNER_KILL_AFTER.
+struct IsolationSettings {
+  Isolation mode = Isolation::kThread;
+  // How long a test's process may run before it is killed with its tree.
+  std::optional<std::chrono::milliseconds> kill_after;
+  std::string kill_after_text;  // the setting as given, for the failure message
+};
+
+// Reads TEST_RUNNER_ISOLATION (unset or "thread": kThread; "process":
+// kProcess) and TEST_RUNNER_KILL_AFTER (a positive number of seconds,
+// decimals allowed, up to 1e9; process mode only). A fault gives the failure
+// message that names the setting and what it should be. Read as the report
+// is set up, before any test starts.
+platform::Result<IsolationSettings> read_isolation_settings(const EnvLookup& env);
 
 }  // namespace runner

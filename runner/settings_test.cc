@@ -166,7 +166,7 @@ struct ShardCase {
   std::map<std::string, std::string> env;
   std::uint64_t index;
   std::uint64_t total;
-  std::string_view error;  // empty: accepted
+  std::string error;  // empty: accepted
 };
 
 TEST(ReadShardSettings, BothOrNeitherAndIndexBelowTotal) {
@@ -229,6 +229,120 @@ TEST(ReadShardSettings, StatusFileIsReadWithOrWithoutShards) {
   shard = read_shard_settings(fake_env({{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}}));
   ASSERT_TRUE(shard);
   EXPECT_EQ(shard->status_file, std::nullopt);
+}
+
+struct IsolationCase {
+  std::map<std::string, std::string> env;
+  Isolation mode;
+  std::optional<std::int64_t> kill_after_ms;
+  std::string error;  // empty: accepted
+};
+
+TEST(IsolationSettings, ReadsModeAndKillLimitAndRefusesBadValues) {
+  constexpr std::string_view kBadMode =
+      "TEST_RUNNER_ISOLATION is `{}`, should be `thread` or `process`.";
+  constexpr std::string_view kBadLimit =
+      "TEST_RUNNER_KILL_AFTER is `{}`, should be a positive number of seconds.";
+  const std::string kThreadLimit =
+      "TEST_RUNNER_KILL_AFTER is set, but only tests in processes of their own can be killed: "
+      "set TEST_RUNNER_ISOLATION=process too.";
+  const auto with = [](std::string_view pattern, std::string_view value) {
+    std::string text(pattern);
+    return text.replace(text.find("{}"), 2, value);
+  };
+  const std::string process = "process";
+  const IsolationCase cases[] = {
+      {{}, Isolation::kThread, std::nullopt, ""},
+      {{{"TEST_RUNNER_ISOLATION", "thread"}}, Isolation::kThread, std::nullopt, ""},
+      {{{"TEST_RUNNER_ISOLATION", "process"}}, Isolation::kProcess, std::nullopt, ""},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "5"}},
+       Isolation::kProcess,
+       5000,
+       ""},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "0.25"}},
+       Isolation::kProcess,
+       250,
+       ""},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", ".5"}},
+       Isolation::kProcess,
+       500,
+       ""},
+      // A fraction of a millisecond is rounded up, never down to nothing.
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "0.0001"}},
+       Isolation::kProcess,
+       1,
+       ""},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "999999999"}},
+       Isolation::kProcess,
+       999999999000,
+       ""},
+      {{{"TEST_RUNNER_ISOLATION", "Process"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadMode, "Process")},
+      {{{"TEST_RUNNER_ISOLATION", ""}}, Isolation::kThread, std::nullopt, with(kBadMode, "")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "0"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, "0")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "0.000"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, "0.000")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", ""}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, "")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "."}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, ".")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "-1"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, "-1")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "5s"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, "5s")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "1.2.3"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, "1.2.3")},
+      {{{"TEST_RUNNER_ISOLATION", process}, {"TEST_RUNNER_KILL_AFTER", "1000000000"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadLimit, "1000000000")},
+      // A kill limit means nothing to a test on a thread: refused, unset or
+      // explicit thread mode alike, so that nobody trusts a limit that is not there.
+      {{{"TEST_RUNNER_KILL_AFTER", "5"}}, Isolation::kThread, std::nullopt, kThreadLimit},
+      {{{"TEST_RUNNER_ISOLATION", "thread"}, {"TEST_RUNNER_KILL_AFTER", "5"}},
+       Isolation::kThread,
+       std::nullopt,
+       kThreadLimit},
+      // A bad mode is named first.
+      {{{"TEST_RUNNER_ISOLATION", "proc"}, {"TEST_RUNNER_KILL_AFTER", "x"}},
+       Isolation::kThread,
+       std::nullopt,
+       with(kBadMode, "proc")},
+  };
+  for (const IsolationCase& c : cases) {
+    const auto read = read_isolation_settings(fake_env(c.env));
+    std::string label;
+    for (const auto& [name, value] : c.env) label += name + "=" + value + " ";
+    if (!c.error.empty()) {
+      ASSERT_FALSE(read.ok()) << label;
+      EXPECT_EQ(read.error().message(), c.error) << label;
+      continue;
+    }
+    ASSERT_TRUE(read.ok()) << label << read.error().message();
+    EXPECT_EQ(read.value().mode, c.mode) << label;
+    ASSERT_EQ(read.value().kill_after.has_value(), c.kill_after_ms.has_value()) << label;
+    if (c.kill_after_ms) {
+      EXPECT_EQ(read.value().kill_after->count(), *c.kill_after_ms) << label;
+      EXPECT_EQ(read.value().kill_after_text, c.env.at("TEST_RUNNER_KILL_AFTER")) << label;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,206 @@
+// Both sides of a test in a process of its own: the parent's executor that
+// starts the child and reads back what it printed and decided, and the
+// child's entry that runs the one test.
+#include "runner/isolation.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/interrupt.h"
+#include "platform/stdio.h"
+#include "platform/thread.h"
+#include "runner/child_protocol.h"
+#include "runner/interruption.h"
+#include "runner/notice.h"
+#include "runner/run.h"
+
+namespace runner {
+namespace {
+
+// The child's environment names its test, the channel for its result and
+// how to run the test. Internal: a user never sets them.
+constexpr std::string_view kChildTest = "TEST_RUNNER_CHILD_TEST";
+constexpr std::string_view kChildChannel = "TEST_RUNNER_CHILD_CHANNEL";
+constexpr std::string_view kChildFlags = "TEST_RUNNER_CHILD_FLAGS";
+
+// Settings of the parent that would make a child write files of the run's.
+constexpr std::string_view kParentOnly[] = {"XML_OUTPUT_FILE", "TEST_SHARD_STATUS_FILE"};
+
+// The words of kChildFlags, comma-separated.
+std::string child_flags(const TestJob& job, bool hinted) {
+  std::string flags;
+  const auto add = [&flags](std::string_view word) {
+    if (!flags.empty()) flags += ',';
+    flags += word;
+  };
+  if (job.capture) add("capture");
+  if (job.time) add(job.time->error_on_excess ? "ensure-time" : "report-time");
+  if (job.measure_benchmark) add("measure");
+  if (hinted) add("hinted");
+  return flags;
+}
+
+bool has_flag(std::string_view flags, std::string_view word) {
+  while (!flags.empty()) {
+    const std::size_t comma = flags.find(',');
+    if (flags.substr(0, comma) == word) return true;
+    if (comma == std::string_view::npos) break;
+    flags.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+struct ChildLaunch {
+  std::string exe;
+  platform::EnvList env;  // ours, without the parent's files
+  std::optional<std::chrono::milliseconds> kill_after;
+  std::string kill_after_text;
+  // Whether a test's notice has told how to get a backtrace: the later
+  // children then leave it out, as the later notices of one process do.
+  std::atomic<bool> hint_written{false};
+};
+
+CompletedTest run_in_child(const TestJob& job, ChildLaunch& launch) {
+  using Clock = std::chrono::steady_clock;
+  CompletedTest done;
+  done.id = job.id;
+  platform::EnvList env = launch.env;
+  platform::env_list_set(env, kChildTest, job.desc.name);
+  platform::env_list_set(env, kChildFlags, child_flags(job, launch.hint_written.load()));
+  platform::ChannelRun how;
+  how.channel_variable = kChildChannel;
+  how.inherit_output = !job.capture;
+  how.limits.time_limit = launch.kill_after;
+  how.limits.stop_grace = kChildStopGrace;
+  const auto start = Clock::now();
+  auto ran = platform::run_with_channel({launch.exe}, env, how);
+  if (!ran) {
+    done.outcome = Outcome{Outcome::kFailedMsg,
+                           "the test's process could not be started: " + ran.error().message()};
+    return done;
+  }
+  platform::ProcessResult& child = ran.value();
+  if (job.capture) child.out.move_into(done.stdout_bytes);
+  const bool killed = child.end == platform::RunEnd::kTimedOut;
+  const std::optional<ChildResult> result = decode_child_result(child.channel.view());
+  if (result && result->hint_written) launch.hint_written.store(true);
+  if (!killed && result && child.status.success()) {
+    done.outcome = result->outcome;
+    done.exec_time = result->exec_time;
+    return done;
+  }
+  if (job.time) done.exec_time = Clock::now() - start;
+  const std::optional<std::string_view> limit =
+      killed ? std::optional<std::string_view>(launch.kill_after_text) : std::nullopt;
+  done.outcome = Outcome{Outcome::kFailedMsg, child_ending_message(child.status, limit)};
+  return done;
+}
+
+const TestDescriptor* find_test(std::span<const TestDescriptor> table, std::string_view name) {
+  for (const TestDescriptor& test : table) {
+    if (test.name == name) return &test;
+  }
+  return nullptr;
+}
+
+// The child's run of its test, on a thread named after it as in a worker,
+// so that notices read the same. What at_thread_exit registered runs after
+// the result is made, as after a worker's send.
+ChildResult run_on_named_thread(const TestJob& job) {
+  ChildResult result;
+  const auto body = [&job, &result] {
+    CompletedTest done = execute_test(job);
+    result.outcome = std::move(done.outcome);
+    result.exec_time = done.exec_time;
+    result.hint_written = backtrace_hint_written();
+    if (run_thread_exit_handlers() && result.outcome.kind == Outcome::kOk) {
+      result.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
+    }
+  };
+  auto thread = platform::spawn_thread(std::string(job.desc.name), body);
+  if (thread) {
+    thread.value().join();
+  } else {
+    body();
+  }
+  return result;
+}
+
+int child_error(const std::string& message) {
+  (void)platform::write_stderr("error: " + message + "\n");
+  return 101;
+}
+
+}  // namespace
+
+std::string child_ending_message(const platform::ExitStatus& status,
+                                 std::optional<std::string_view> killed_after) {
+  if (killed_after) {
+    return "the test ran longer than TEST_RUNNER_KILL_AFTER (" + std::string(*killed_after) +
+           "s) and was killed";
+  }
+  if (const std::string ending = platform::abnormal_ending(status); !ending.empty()) {
+    return "the test's process ended " + ending;
+  }
+  return "the test's process exited with status " + std::to_string(status.code.value_or(0)) +
+         " before it reported a result";
+}
+
+platform::Result<TestExecutor> child_process_executor(const IsolationSettings& settings) {
+  auto exe = platform::current_exe_path();
+  if (!exe) return exe.error();
+  auto launch = std::make_shared<ChildLaunch>();
+  launch->exe = std::move(exe.value());
+  launch->env = platform::env_snapshot();
+  for (std::string_view name : kParentOnly) platform::env_list_remove(launch->env, name);
+  launch->kill_after = settings.kill_after;
+  launch->kill_after_text = settings.kill_after_text;
+  return TestExecutor([launch](const TestJob& job) { return run_in_child(job, *launch); });
+}
+
+std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env) {
+  const std::optional<std::string> name = env(kChildTest);
+  if (!name) return std::nullopt;
+  // Printed bytes go out as they are written, so that printf, the streams
+  // and raw writes keep their order on the one pipe, and a crash loses none.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  auto channel = platform::InheritedChannel::take(env(kChildChannel).value_or(""));
+  if (!channel) return child_error(channel.error().message());
+  const TestDescriptor* desc = find_test(table, *name);
+  if (desc == nullptr) return child_error("no test is named `" + *name + "`");
+  const std::string flags = env(kChildFlags).value_or("");
+
+  TestJob job;
+  job.desc = *desc;
+  job.desc.ignored = false;  // the parent runs ignored tests only when asked to
+  job.capture = false;       // the pipe is the capture
+  job.measure_benchmark = has_flag(flags, "measure");
+  const bool ensure = has_flag(flags, "ensure-time");
+  if (ensure || has_flag(flags, "report-time")) {
+    auto time = read_time_options(ensure, env);
+    if (!time) return child_error(time.error().message());
+    job.time = time.value();
+  }
+  if (has_flag(flags, "capture")) install_failure_hook();
+  if (has_flag(flags, "hinted")) mark_backtrace_hint_written();
+  // Asked to end (the kill limit, or the run stopping), the child ends the
+  // processes its test started and lets the test's clean-up run, as an
+  // interrupted run does, then ends by the same signal.
+  (void)platform::watch_interrupts([](int interrupt) {
+    run_abandoned_exit_handlers();
+    end_process_by(interrupt);
+  });
+  const ChildResult result = run_on_named_thread(job);
+  if (auto s = channel.value().write(encode_child_result(result)); !s) {
+    return child_error(s.error().message());
+  }
+  return 0;
+}
+
+}  // namespace runner
