@@ -12,7 +12,7 @@
 # Ctrl-C instead).
 set(crash_matrix_formats pretty terse json junit)
 set(crash_matrix_thread_endings normal sigint sigterm)
-set(crash_matrix_process_endings)
+set(crash_matrix_process_endings normal crashes kill sigint sigterm)
 set(crash_matrix_emulator)
 if(CMAKE_CROSSCOMPILING)
   if(NOT WIN32)
@@ -20,7 +20,8 @@ if(CMAKE_CROSSCOMPILING)
   endif()
   set(crash_matrix_emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   list(REMOVE_ITEM crash_matrix_thread_endings sigint sigterm)
-  list(REMOVE_ITEM crash_matrix_process_endings sigint sigterm)
+  # Process mode under Wine comes with its own check.
+  set(crash_matrix_process_endings)
 endif()
 
 foreach(mode thread process)
