@@ -20,8 +20,7 @@ if(CMAKE_CROSSCOMPILING)
   endif()
   set(crash_matrix_emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   list(REMOVE_ITEM crash_matrix_thread_endings sigint sigterm)
-  # Process mode under Wine comes with its own check.
-  set(crash_matrix_process_endings)
+  list(REMOVE_ITEM crash_matrix_process_endings sigint sigterm)
 endif()
 
 foreach(mode thread process)

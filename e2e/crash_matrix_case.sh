@@ -221,6 +221,13 @@ if [ "$mode" = thread ]; then
   perl -0pi -e 's/g_prints: raw write to descriptor 2\n//' "$work/err"
 fi
 
+# Wine's own word on an exception nothing handled (in process mode, the
+# child's crash), written to the Unix standard error that every Wine process
+# shares, is none of the runner's.
+if $windows; then
+  perl -ni -e 'print unless /^wine: Unhandled .*, starting debugger\.\.\.$/' "$work/err"
+fi
+
 [ "$status" -eq "$expected_status" ] || {
   cat "$work/err" >&2
   fail "exit status $status, expected $expected_status"
