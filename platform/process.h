@@ -153,6 +153,13 @@ class InheritedChannel {
 // leaves on Windows. Empty for an ordinary exit.
 std::string abnormal_ending(const ExitStatus& status);
 
+// Makes a crash end the calling process at once, with nothing shown and
+// nothing started: on Windows an unhandled exception ends it with the
+// exception code as its status, no error dialog, no debugger; on POSIX a
+// fatal signal already does so. For a test's own process, whose parent
+// reports the crash.
+void end_quietly_on_crash();
+
 // The longest input run_discarding_output takes: what a pipe's buffer holds
 // on every system, so that it is written before the start without a thread.
 inline constexpr std::size_t kUnthreadedInputLimit = 4096;

@@ -109,26 +109,20 @@ const TestDescriptor* find_test(std::span<const TestDescriptor> table, std::stri
   return nullptr;
 }
 
-// The child's run of its test, on a thread named after it as in a worker,
-// so that notices read the same. What at_thread_exit registered runs after
-// the result is made, as after a worker's send.
-ChildResult run_on_named_thread(const TestJob& job) {
+// The child's run of its test, on its main thread named after the test as
+// a worker would be, so that notices read the same (a thread more would
+// cost every test its start). What at_thread_exit registered runs after the
+// result is made, as after a worker's send.
+ChildResult run_as_worker(const TestJob& job) {
+  platform::set_current_thread_name(job.desc.name);
+  CompletedTest done = execute_test(job);
   ChildResult result;
-  const auto body = [&job, &result] {
-    CompletedTest done = execute_test(job);
-    result.outcome = std::move(done.outcome);
-    result.exec_time = done.exec_time;
-    result.hint_written = backtrace_hint_written();
-    if (run_thread_exit_handlers() && result.outcome.kind == Outcome::kOk) {
-      result.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
-    }
-  };
-  auto thread = platform::spawn_thread(std::string(job.desc.name), body);
-  if (thread) {
-    thread.value().join();
-  } else {
-    body();
+  result.outcome = std::move(done.outcome);
+  result.exec_time = done.exec_time;
+  if (run_thread_exit_handlers() && result.outcome.kind == Outcome::kOk) {
+    result.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
   }
+  result.hint_written = backtrace_hint_written();
   return result;
 }
 
@@ -170,6 +164,7 @@ std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, cons
   // Printed bytes go out as they are written, so that printf, the streams
   // and raw writes keep their order on the one pipe, and a crash loses none.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
+  platform::end_quietly_on_crash();
   auto channel = platform::InheritedChannel::take(env(kChildChannel).value_or(""));
   if (!channel) return child_error(channel.error().message());
   const TestDescriptor* desc = find_test(table, *name);
@@ -196,7 +191,7 @@ std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, cons
     run_abandoned_exit_handlers();
     end_process_by(interrupt);
   });
-  const ChildResult result = run_on_named_thread(job);
+  const ChildResult result = run_as_worker(job);
   if (auto s = channel.value().write(encode_child_result(result)); !s) {
     return child_error(s.error().message());
   }
