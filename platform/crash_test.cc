@@ -1,0 +1,69 @@
+#include "platform/crash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file.h"
+#include "platform/test_scratch_dir.h"
+
+namespace platform {
+namespace {
+
+struct CauseCase {
+  std::uint32_t code;
+  const char* text;
+};
+
+#ifdef _WIN32
+#include "platform/crash_test_win32.inc"
+#else
+#include "platform/crash_test_posix.inc"
+#endif
+
+TEST(Crash, CausesAreNamedAsReportsShowThem) {
+  for (const CauseCase& c : kCauseCases) {
+    EXPECT_EQ(std::string(describe_crash(c.code).text), c.text) << c.code;
+    EXPECT_EQ(describe_crash(c.code).code, c.code);
+  }
+  EXPECT_EQ(std::string(describe_crash(kAbortCode).text), "SIGABRT (abort)");
+}
+
+// The file is only ever seen whole under its name: written beside it, then
+// renamed over what was there, by either way of finishing it.
+TEST(ReportFile, AppearsUnderItsNameOnlyWhenFinished) {
+  for (const bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "crash_commit" : "commit");
+    TestScratchDir dir;
+    const std::string path = dir.at("report.xml");
+    ASSERT_TRUE(write_file(path, "an older report").ok());
+    auto file = ReportFile::create(path);
+    ASSERT_TRUE(file.ok());
+    if (crash) {
+      (*file)->crash_write_all("<whole/>");
+      (*file)->crash_commit();
+    } else {
+      ASSERT_TRUE((*file)->write_all("<whole/>").ok());
+      EXPECT_EQ(*read_file(path), "an older report");
+      ASSERT_TRUE((*file)->commit().ok());
+      EXPECT_FALSE((*file)->write_all("more").ok()) << "written after commit";
+    }
+    EXPECT_EQ(*read_file(path), "<whole/>");
+    EXPECT_FALSE(path_exists(path + ".tmp"));
+  }
+}
+
+TEST(ReportFile, AnUnfinishedFileStaysBesideItsName) {
+  TestScratchDir dir;
+  const std::string path = dir.at("report.xml");
+  {
+    auto file = ReportFile::create(path);
+    ASSERT_TRUE(file.ok());
+    ASSERT_TRUE((*file)->write_all("<half").ok());
+  }
+  EXPECT_FALSE(path_exists(path));
+  EXPECT_EQ(*read_file(path + ".tmp"), "<half");
+}
+
+}  // namespace
+}  // namespace platform
