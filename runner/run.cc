@@ -14,6 +14,7 @@
 #include "platform/thread.h"
 #include "runner/capture.h"
 #include "runner/command_line.h"
+#include "runner/crash_recorder.h"
 #include "runner/dispatch.h"
 #include "runner/failure.h"
 #include "runner/fan_out.h"
@@ -23,6 +24,7 @@
 #include "runner/report/log_file.h"
 #include "runner/report/stdout_sink.h"
 #include "runner/report/terminal_sink.h"
+#include "runner/report/xml_output_file.h"
 #include "runner/selection.h"
 #include "runner/settings.h"
 
@@ -207,8 +209,15 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   settings.multi_threaded = workers.value() > 1;
   settings.show_output = options.show_output;
   const auto writer = make_run_writer(options.format, *sink, settings);
+  std::unique_ptr<XmlOutputFile> xml;
+  if (const auto path = xml_output_path(env)) {
+    auto created = XmlOutputFile::create(*path, settings);
+    if (!created.ok()) return report_io_error(created.error());
+    xml = std::move(created.value());
+  }
   if (log) events.add(*log);
   events.add(*writer);
+  if (xml) events.add(*xml);
 
   // Before the run starts any thread, so that every thread inherits the
   // blocked interrupts.
@@ -224,7 +233,15 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     if (!made.ok()) return coordinator_failure(made.error().message());
     execute = std::move(made.value());
   }
-  return run_selected(table, options, env, workers.value(), std::move(execute), events);
+  // A crash of the process finishes the console's report and the XML file.
+  std::vector<CrashTarget> crash_targets;
+  if (const auto* source = dynamic_cast<const CrashEndingSource*>(writer.get())) {
+    crash_targets.push_back({source, nullptr});
+  }
+  if (xml) crash_targets.push_back({xml.get(), &xml->file()});
+  RunEvents& reported =
+      install_crash_recorder(events, std::move(crash_targets), options.show_output);
+  return run_selected(table, options, env, workers.value(), std::move(execute), reported);
 }
 
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {

@@ -45,6 +45,13 @@ ResultWords result_words(Outcome::Kind kind) {
 
 IoStatus JsonWriter::write_line(const std::string& line) { return write_plain(sink_, line); }
 
+void JsonWriter::render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                                     Ending& ending) const {
+  EndingSink sink(ending);
+  JsonWriter what_if(sink, WriterSettings{.show_output = show_output_});
+  render_what_if(what_if, crashed, tally);
+}
+
 IoStatus JsonWriter::begin_listing() {
   return write_line("{ \"type\": \"suite\", \"event\": \"discovery\" }\n");
 }

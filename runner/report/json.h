@@ -8,12 +8,13 @@
 // decoded lossily as UTF-8 and escaped with json_escape.
 #pragma once
 
+#include "runner/report/ending.h"
 #include "runner/report/sink.h"
 #include "runner/report/writer.h"
 
 namespace runner {
 
-class JsonWriter : public ReportWriter {
+class JsonWriter : public ReportWriter, public CrashEndingSource {
  public:
   // `sink` must outlive the writer. Reads show_output only: with it, passing
   // tests' output is included in their result lines too (failing tests'
@@ -33,6 +34,11 @@ class JsonWriter : public ReportWriter {
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   // The final line's event is "ok" when the run succeeded, else "failed".
   IoStatus end_run(const RunTally& tally) override;
+
+  // A failed result line per crashed test and the final line, as the
+  // events above write them.
+  void render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                           Ending& ending) const override;
 
  private:
   IoStatus write_line(const std::string& line);

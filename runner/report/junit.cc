@@ -24,24 +24,38 @@ IoStatus JunitWriter::begin_run(std::uint64_t /*test_count*/,
   return write_plain(sink_, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 }
 
+namespace {
+
+// The testsuite's opening tags, with the run's counts.
+std::string suite_open(const RunTally& tally) {
+  std::string xml = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\"";
+  xml += " failures=\"" + std::to_string(tally.failed) + "\"";
+  xml += " tests=\"" + std::to_string(tally.total) + "\"";
+  xml += " skipped=\"" + std::to_string(tally.ignored) + "\" >";
+  return xml;
+}
+
+constexpr std::string_view kSuiteClose = "<system-out/><system-err/></testsuite></testsuites>\n";
+
+}  // namespace
+
 IoStatus JunitWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
-  entries_.push_back({test.desc, test.outcome, test.exec_time.value_or(std::chrono::nanoseconds{0}),
-                      test.stdout_bytes});
+  cases_.append(testcase(test));
   return {};
 }
 
-std::string JunitWriter::testcase(const Entry& entry) const {
+std::string JunitWriter::testcase(const CompletedTest& entry) const {
   std::string xml = "<testcase classname=\"";
   xml += junit_classname(entry.desc->kind);
   xml += "\" name=\"" + xml_attribute_escape(entry.desc->name) + "\" time=\"" +
-         format_duration(entry.duration) + "\"";
+         format_duration(entry.exec_time.value_or(std::chrono::nanoseconds{0})) + "\"";
   const auto system_out = [&] {
-    return "<system-out>" + cdata_output(entry.output) + "</system-out>";
+    return "<system-out>" + cdata_output(entry.stdout_bytes) + "</system-out>";
   };
   switch (entry.outcome.kind) {
     case Outcome::kOk:
     case Outcome::kBench:
-      if (show_output_ && !entry.output.empty()) {
+      if (show_output_ && !entry.stdout_bytes.empty()) {
         return xml + ">" + system_out() + "</testcase>";
       }
       return xml + "/>";
@@ -54,7 +68,7 @@ std::string JunitWriter::testcase(const Entry& entry) const {
       } else {
         xml += "<failure type=\"assert\"/>";
       }
-      if (!entry.output.empty()) xml += system_out();
+      if (!entry.stdout_bytes.empty()) xml += system_out();
       return xml + "</testcase>";
     case Outcome::kTimeFailed:
       return xml + "><failure type=\"timeout\"/></testcase>";
@@ -65,13 +79,18 @@ std::string JunitWriter::testcase(const Entry& entry) const {
 }
 
 IoStatus JunitWriter::end_run(const RunTally& tally) {
-  std::string doc = "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\"";
-  doc += " failures=\"" + std::to_string(tally.failed) + "\"";
-  doc += " tests=\"" + std::to_string(tally.total) + "\"";
-  doc += " skipped=\"" + std::to_string(tally.ignored) + "\" >";
-  for (const Entry& entry : entries_) doc += testcase(entry);
-  doc += "<system-out/><system-err/></testsuite></testsuites>\n";
+  std::string doc = suite_open(tally);
+  doc += cases_.str();
+  doc += kSuiteClose;
   return write_plain(sink_, doc);
+}
+
+void JunitWriter::render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                                      Ending& ending) const {
+  ending.add_text(suite_open(tally));
+  ending.add_shared(cases_, cases_.size());
+  for (const CompletedTest& test : crashed) ending.add_text(testcase(test));
+  ending.add_text(kSuiteClose);
 }
 
 }  // namespace runner

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "runner/report/ending.h"
+#include "runner/report/growing_text.h"
 #include "runner/report/sink.h"
 #include "runner/report/writer.h"
 
 namespace runner {
 
-class JunitWriter : public ReportWriter {
+class JunitWriter : public ReportWriter, public CrashEndingSource {
  public:
   // `sink` must outlive the writer. Reads show_output only: with it, passing
   // tests that printed get a system-out element too.
@@ -29,25 +31,24 @@ class JunitWriter : public ReportWriter {
   // Writes the XML declaration, without a line break.
   IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
   // test_started and test_running_long write nothing.
-  // Remembers the result; writes nothing.
+  // Renders the result's test case and keeps it for the end; writes nothing.
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   // Writes the whole document in one write and flushes; returns the sink's
   // first error.
   IoStatus end_run(const RunTally& tally) override;
 
- private:
-  struct Entry {
-    const TestDescriptor* desc;
-    Outcome outcome;
-    std::chrono::nanoseconds duration;  // zero without execution times
-    std::string output;
-  };
+  // The rest of the document after the declaration, the crashed tests as
+  // failures after the finished ones; the finished test cases are shared,
+  // not copied.
+  void render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                           Ending& ending) const override;
 
-  std::string testcase(const Entry& entry) const;
+ private:
+  std::string testcase(const CompletedTest& test) const;
 
   Sink& sink_;
   bool show_output_;
-  std::vector<Entry> entries_;
+  GrowingText cases_;  // the test cases of the results so far, in arrival order
 };
 
 // The classname attribute for a test kind: "unit", "integration", "doctest"

@@ -13,6 +13,20 @@ PrettyWriter::PrettyWriter(Sink& sink, const WriterSettings& settings)
       multi_threaded_(settings.multi_threaded),
       show_output_(settings.show_output) {}
 
+PrettyWriter::PrettyWriter(const PrettyWriter& other, Sink& sink)
+    : sink_(sink),
+      color_on_(false),
+      time_(other.time_),
+      multi_threaded_(other.multi_threaded_),
+      show_output_(other.show_output_) {}
+
+void PrettyWriter::render_crash_ending(std::span<const CompletedTest> crashed,
+                                       const RunTally& tally, Ending& ending) const {
+  EndingSink sink(ending);
+  PrettyWriter what_if(*this, sink);
+  render_what_if(what_if, crashed, tally);
+}
+
 IoStatus PrettyWriter::begin_listing() { return {}; }
 
 IoStatus PrettyWriter::list_entry(const TestDescriptor& desc, std::string_view kind_word) {

@@ -10,12 +10,13 @@
 #include <optional>
 
 #include "runner/options.h"
+#include "runner/report/ending.h"
 #include "runner/report/sink.h"
 #include "runner/report/writer.h"
 
 namespace runner {
 
-class PrettyWriter : public ReportWriter {
+class PrettyWriter : public ReportWriter, public CrashEndingSource {
  public:
   // `sink` must outlive the writer. Reads every setting: colours, time
   // annotations, the multi-threaded line form and show_output.
@@ -31,7 +32,15 @@ class PrettyWriter : public ReportWriter {
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   IoStatus end_run(const RunTally& tally) override;
 
+  // The crashed tests' result lines, the sections and the summary, as the
+  // events above write them, without colours.
+  void render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                           Ending& ending) const override;
+
  private:
+  // A copy of `other` that writes to `sink` without colours.
+  PrettyWriter(const PrettyWriter& other, Sink& sink);
+
   IoStatus write_prefix(const TestDescriptor& desc);
   IoStatus write_outcome(const CompletedTest& test);
   IoStatus write_time(const CompletedTest& test);

@@ -16,6 +16,21 @@ constexpr std::uint64_t kLineWidth = 88;
 TerseWriter::TerseWriter(Sink& sink, const WriterSettings& settings)
     : sink_(sink), color_on_(settings.color_on), show_output_(settings.show_output) {}
 
+TerseWriter::TerseWriter(const TerseWriter& other, Sink& sink)
+    : sink_(sink),
+      color_on_(false),
+      show_output_(other.show_output_),
+      total_(other.total_),
+      test_count_(other.test_count_),
+      test_column_(other.test_column_) {}
+
+void TerseWriter::render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                                      Ending& ending) const {
+  EndingSink sink(ending);
+  TerseWriter what_if(*this, sink);
+  render_what_if(what_if, crashed, tally);
+}
+
 IoStatus TerseWriter::begin_listing() { return {}; }
 
 IoStatus TerseWriter::list_entry(const TestDescriptor& desc, std::string_view kind_word) {

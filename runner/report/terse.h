@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
+#include "runner/report/ending.h"
 #include "runner/report/sink.h"
 #include "runner/report/writer.h"
 
 namespace runner {
 
-class TerseWriter : public ReportWriter {
+class TerseWriter : public ReportWriter, public CrashEndingSource {
  public:
   // `sink` must outlive the writer. Reads colours and show_output; the terse
   // lines look the same whatever the worker count, and show no times.
@@ -27,7 +28,15 @@ class TerseWriter : public ReportWriter {
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   IoStatus end_run(const RunTally& tally) override;
 
+  // The crashed tests' lines, the failures and the summary, as the events
+  // above write them from where the report stands, without colours.
+  void render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                           Ending& ending) const override;
+
  private:
+  // A copy of `other`, counts included, that writes to `sink` without colours.
+  TerseWriter(const TerseWriter& other, Sink& sink);
+
   IoStatus write_result_char(std::string_view ch, int color);
   IoStatus write_progress();
 

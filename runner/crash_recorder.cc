@@ -1,0 +1,190 @@
+#include "runner/crash_recorder.h"
+
+#include "platform/path.h"
+
+namespace runner {
+namespace {
+
+// How long the handler waits for the coordinator to publish the event it is
+// in: writing a report line to a reader that stopped reading may never end.
+constexpr unsigned kHandOverMs = 2000;
+
+std::atomic<CrashRecorder*> g_recorder{nullptr};
+
+void on_crash(const platform::CrashCause& cause) noexcept {
+  CrashRecorder* recorder = g_recorder.load();
+  if (recorder == nullptr) return;
+  recorder->stop_coordinator();
+  recorder->write_crash(cause.text);
+}
+
+// The notice of a test in flight, in the shape of every failure notice.
+std::string crash_notice(const TestDescriptor& desc) {
+  std::string text = "\nthread '";
+  text += desc.name;
+  text += "' panicked at ";
+  text += platform::to_native_separators(desc.source_file);
+  text += ":" + std::to_string(desc.start_line) + ":" + std::to_string(desc.start_col) + ":\n";
+  text += crash_message(crash_cause_placeholder());
+  text += "\n";
+  return text;
+}
+
+}  // namespace
+
+CrashRecorder::CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output)
+    : inner_(inner),
+      targets_(std::move(targets)),
+      show_output_(show_output),
+      coordinator_(platform::crash_thread_token()),
+      start_(std::chrono::steady_clock::now()) {}
+
+IoStatus CrashRecorder::begin_run(std::uint64_t test_count,
+                                  std::optional<std::uint64_t> shuffle_seed) {
+  enter();
+  start_ = std::chrono::steady_clock::now();
+  tally_.total = test_count;
+  const IoStatus s = inner_.begin_run(test_count, shuffle_seed);
+  leave(s.ok());
+  return s;
+}
+
+IoStatus CrashRecorder::test_started(const TestDescriptor& desc) {
+  enter();
+  const IoStatus s = inner_.test_started(desc);
+  if (s) in_flight_.push_back(&desc);
+  leave(s.ok());
+  return s;
+}
+
+IoStatus CrashRecorder::test_running_long(const TestDescriptor& desc) {
+  enter();
+  const IoStatus s = inner_.test_running_long(desc);
+  leave(false);
+  return s;
+}
+
+IoStatus CrashRecorder::test_finished(const CompletedTest& test, const RunTally& before) {
+  enter();
+  const IoStatus s = inner_.test_finished(test, before);
+  if (s) {
+    std::erase(in_flight_, test.desc);
+    tally_.total = before.total;
+    tally_.filtered_out = before.filtered_out;
+    // Only what the sections show is kept: failures always, passes with
+    // their output only when passing output is shown.
+    CompletedTest kept{test.id, test.desc, test.outcome, test.exec_time, {}};
+    const bool passed = test.outcome.kind == Outcome::kOk;
+    if (!passed || show_output_) kept.stdout_bytes = test.stdout_bytes;
+    tally_.add(std::move(kept));
+    if (!show_output_) tally_.successes.clear();
+    tally_.ignores.clear();
+  }
+  leave(s.ok());
+  return s;
+}
+
+IoStatus CrashRecorder::end_run(const RunTally& tally) {
+  enter();
+  const IoStatus s = inner_.end_run(tally);
+  // Nothing is left to write, whatever the run's end: a crash now only ends
+  // the process.
+  in_flight_.clear();
+  previous_ = std::move(current_);
+  current_ = std::make_unique<Published>();
+  published_.store(current_.get(), std::memory_order_release);
+  in_event_.store(false);
+  return s;
+}
+
+void CrashRecorder::enter() noexcept {
+  in_event_.store(true);
+  if (crashing_.load()) {
+    for (;;) platform::crash_pause_ms(1000);  // the process is about to end
+  }
+}
+
+void CrashRecorder::leave(bool changed) {
+  if (changed) publish();
+  in_event_.store(false);
+}
+
+void CrashRecorder::publish() {
+  std::unique_ptr<Published> next = render();
+  previous_ = std::move(current_);
+  current_ = std::move(next);
+  published_.store(current_.get(), std::memory_order_release);
+}
+
+std::unique_ptr<CrashRecorder::Published> CrashRecorder::render() {
+  auto published = std::make_unique<Published>();
+  std::vector<CompletedTest> crashed;
+  const std::string message = crash_message(crash_cause_placeholder());
+  for (const TestDescriptor* desc : in_flight_) {
+    crashed.push_back({0, desc, Outcome{Outcome::kFailedMsg, message}, std::nullopt, {}});
+    published->notice.add_text(crash_notice(*desc));
+  }
+  // The tally as it would end: the crashed tests folded in for the render,
+  // taken out again after.
+  const std::size_t failures = tally_.failures.size();
+  for (const CompletedTest& test : crashed) tally_.add(test);
+  tally_.elapsed = std::chrono::steady_clock::now() - start_;
+  for (const CrashTarget& target : targets_) {
+    target.source->render_crash_ending(crashed, tally_, published->endings.emplace_back());
+  }
+  tally_.failed -= crashed.size();
+  tally_.failures.resize(failures);
+  return published;
+}
+
+void CrashRecorder::stop_coordinator() noexcept {
+  crashing_.store(true);
+  if (platform::crash_thread_token() == coordinator_) return;
+  for (unsigned waited = 0; waited < kHandOverMs && in_event_.load(); ++waited) {
+    platform::crash_pause_ms(1);
+  }
+}
+
+void CrashRecorder::write_crash(std::string_view cause) const noexcept {
+  const Published* published = published_.load(std::memory_order_acquire);
+  if (published == nullptr) return;
+  published->notice.write(cause, [](std::string_view piece) {
+    platform::crash_write(platform::crash_stderr(), piece);
+  });
+  for (std::size_t i = 0; i < targets_.size() && i < published->endings.size(); ++i) {
+    platform::ReportFile* file = targets_[i].file;
+    published->endings[i].write(cause, [file](std::string_view piece) {
+      if (file != nullptr) {
+        file->crash_write_all(piece);
+      } else {
+        platform::crash_write(platform::crash_stdout(), piece);
+      }
+    });
+  }
+  for (const CrashTarget& target : targets_) {
+    if (target.file != nullptr) target.file->crash_commit();
+  }
+}
+
+std::string CrashRecorder::crash_text(std::string_view cause) const {
+  const Published* published = published_.load(std::memory_order_acquire);
+  if (published == nullptr) return "";
+  std::string text = published->notice.str(cause);
+  for (const Ending& ending : published->endings) text += ending.str(cause);
+  return text;
+}
+
+RunEvents& install_crash_recorder(RunEvents& inner, std::vector<CrashTarget> targets,
+                                  bool show_output) {
+  // Never destroyed: the handler may use it until the process is gone.
+  auto* recorder = new CrashRecorder(inner, std::move(targets), show_output);
+  g_recorder.store(recorder);
+  if (!platform::install_crash_handler(on_crash)) {
+    g_recorder.store(nullptr);
+    delete recorder;
+    return inner;
+  }
+  return *recorder;
+}
+
+}  // namespace runner

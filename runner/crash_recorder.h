@@ -1,0 +1,107 @@
+// Finishes the run's reports when the process crashes while tests run.
+//
+// The recorder stands between the run and its fan-out of consumers. After
+// each event that changes how the report would end (a test starting or
+// finishing, the run beginning or ending) it asks every report consumer for
+// its ending (report/ending.h) with the tests now in flight failed, renders
+// the crash notice for them, and publishes the lot with one atomic pointer
+// swap. When the process then gets a fatal signal (platform/crash.h), the
+// handler waits for an event the coordinator is in the middle of to be
+// published (unless the coordinator is the thread that crashed), stops the
+// coordinator at its next event, writes the notice to standard error and
+// each ending to its place (the console, the XML_OUTPUT_FILE document), and
+// the process dies by the signal.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/crash.h"
+#include "runner/events.h"
+#include "runner/report/ending.h"
+
+namespace runner {
+
+// A report to finish: whose ending, and where it goes.
+struct CrashTarget {
+  const CrashEndingSource* source = nullptr;
+  platform::ReportFile* file = nullptr;  // none: standard output
+};
+
+class CrashRecorder final : public RunEvents {
+ public:
+  // Passes every event to `inner` (the fan-out of the run's consumers), then
+  // renders the endings of `targets` (which must outlive the recorder).
+  // `show_output` keeps passing tests' output, which the sections then show.
+  CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output);
+
+  IoStatus begin_listing() override { return inner_.begin_listing(); }
+  IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override {
+    return inner_.list_entry(desc, kind_word);
+  }
+  IoStatus end_listing(const ListTally& tally) override { return inner_.end_listing(tally); }
+  IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  IoStatus test_started(const TestDescriptor& desc) override;
+  IoStatus test_running_long(const TestDescriptor& desc) override;
+  IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
+  IoStatus end_run(const RunTally& tally) override;
+
+  // What the handler writes for `cause` now, all in one text: the notice,
+  // then each target's ending in order. For tests.
+  std::string crash_text(std::string_view cause) const;
+
+  // Writes the published notice and endings for `cause` and finishes the
+  // report files. Called by the crash handler; async-signal-safe.
+  void write_crash(std::string_view cause) const noexcept;
+
+  // The handler's side of the hand-over with the coordinator: stops the
+  // coordinator at its next event and, unless the crashing thread is the
+  // coordinator, waits (a few seconds at most) for the event it is in to be
+  // published. Async-signal-safe.
+  void stop_coordinator() noexcept;
+
+ private:
+  // What the handler writes, rendered ahead.
+  struct Published {
+    Ending notice;                // to standard error
+    std::vector<Ending> endings;  // one per target
+  };
+
+  // Each event goes through these: enter waits forever once the process
+  // crashes (it is about to end); leave publishes when `changed`.
+  void enter() noexcept;
+  void leave(bool changed);
+  void publish();
+  std::unique_ptr<Published> render();
+
+  RunEvents& inner_;
+  std::vector<CrashTarget> targets_;
+  bool show_output_;
+  std::uint64_t coordinator_;
+  std::chrono::steady_clock::time_point start_;
+  RunTally tally_;  // counts and the lists the sections show
+  std::vector<const TestDescriptor*> in_flight_;
+
+  std::atomic<bool> in_event_{false};
+  std::atomic<bool> crashing_{false};
+  std::atomic<const Published*> published_{nullptr};
+  // The published one and the one before: a handler may still be reading
+  // the one before when the coordinator publishes again.
+  std::unique_ptr<Published> current_;
+  std::unique_ptr<Published> previous_;
+};
+
+// Makes a recorder over `inner` for the process and installs the crash
+// handler that uses it; returns the events the run is to send, the recorder
+// itself, or `inner` when the handler cannot be installed. Called once by
+// the runner in the process that owns the reports (never in the child of a
+// test run in a process of its own). The recorder lives until the process
+// ends.
+RunEvents& install_crash_recorder(RunEvents& inner, std::vector<CrashTarget> targets,
+                                  bool show_output);
+
+}  // namespace runner

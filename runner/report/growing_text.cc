@@ -1,0 +1,35 @@
+#include "runner/report/growing_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace runner {
+
+void GrowingText::append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    std::size_t used = size_ % kBlockSize;
+    if (used == 0 && size_ / kBlockSize == blocks_.size()) {
+      auto block = std::make_unique<Block>();
+      if (blocks_.empty()) {
+        first_ = block.get();
+      } else {
+        blocks_.back()->next.store(block.get(), std::memory_order_release);
+      }
+      blocks_.push_back(std::move(block));
+    }
+    Block& last = *blocks_.back();
+    const std::size_t n = std::min(bytes.size(), kBlockSize - used);
+    std::memcpy(last.bytes + used, bytes.data(), n);
+    size_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+std::string GrowingText::str() const {
+  std::string text;
+  text.reserve(size_);
+  for_each_piece(size_, [&](std::string_view piece) { text += piece; });
+  return text;
+}
+
+}  // namespace runner

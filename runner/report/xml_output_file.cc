@@ -1,0 +1,41 @@
+#include "runner/report/xml_output_file.h"
+
+namespace runner {
+
+std::optional<std::string> xml_output_path(const EnvLookup& env) {
+  std::optional<std::string> path = env(kXmlOutputFileVariable);
+  if (path && path->empty()) return std::nullopt;
+  return path;
+}
+
+platform::Result<std::unique_ptr<XmlOutputFile>> XmlOutputFile::create(
+    const std::string& path, const WriterSettings& settings) {
+  auto file = platform::ReportFile::create(path);
+  if (!file) return file.error();
+  return std::unique_ptr<XmlOutputFile>(new XmlOutputFile(std::move(*file), settings));
+}
+
+XmlOutputFile::XmlOutputFile(std::unique_ptr<platform::ReportFile> file,
+                             const WriterSettings& settings)
+    : file_(std::move(file)), sink_(*file_), writer_(sink_, settings) {}
+
+IoStatus XmlOutputFile::begin_run(std::uint64_t test_count,
+                                  std::optional<std::uint64_t> shuffle_seed) {
+  return writer_.begin_run(test_count, shuffle_seed);
+}
+
+IoStatus XmlOutputFile::test_finished(const CompletedTest& test, const RunTally& before) {
+  return writer_.test_finished(test, before);
+}
+
+IoStatus XmlOutputFile::end_run(const RunTally& tally) {
+  if (auto s = writer_.end_run(tally); !s) return s;
+  return file_->commit();
+}
+
+void XmlOutputFile::render_crash_ending(std::span<const CompletedTest> crashed,
+                                        const RunTally& tally, Ending& ending) const {
+  writer_.render_crash_ending(crashed, tally, ending);
+}
+
+}  // namespace runner

@@ -1,0 +1,68 @@
+// The JUnit document of XML_OUTPUT_FILE: written to a file whatever the
+// console's format, for build farms that set only that variable.
+//
+// A consumer of the run's events beside the console's writer. It writes
+// through the JUnit writer to "{path}.tmp" and renames that to the path when
+// the run ends, so a reader finds either no document or a whole one: after a
+// normal end, an interrupt (the run ends its report first), or a crash (the
+// crash recorder writes the ending rendered ahead, then renames).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/crash.h"
+#include "runner/env_lookup.h"
+#include "runner/report/ending.h"
+#include "runner/report/junit.h"
+
+namespace runner {
+
+// The variable that names the file.
+inline constexpr std::string_view kXmlOutputFileVariable = "XML_OUTPUT_FILE";
+
+// The path XML_OUTPUT_FILE names; none when unset or empty (an empty value
+// asks for no file, as an unset one does).
+std::optional<std::string> xml_output_path(const EnvLookup& env);
+
+class XmlOutputFile final : public RunEvents, public CrashEndingSource {
+ public:
+  // Creates "{path}.tmp". Errors: the OS error of the creation, which the
+  // runner reports as its io error before running anything.
+  static platform::Result<std::unique_ptr<XmlOutputFile>> create(const std::string& path,
+                                                                 const WriterSettings& settings);
+
+  // Each passes the event to the JUnit writer; end_run then renames the
+  // file to its path. Errors: the file's write, close or rename error.
+  IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
+  IoStatus end_run(const RunTally& tally) override;
+
+  // The JUnit writer's ending.
+  void render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
+                           Ending& ending) const override;
+
+  // The file, for the crash recorder to finish.
+  platform::ReportFile& file() { return *file_; }
+
+ private:
+  // Writes to the report file.
+  class FileSink : public Sink {
+   public:
+    explicit FileSink(platform::ReportFile& file) : file_(file) {}
+    platform::Status write(std::string_view bytes) override { return file_.write_all(bytes); }
+    platform::Status flush() override { return {}; }
+
+   private:
+    platform::ReportFile& file_;
+  };
+
+  XmlOutputFile(std::unique_ptr<platform::ReportFile> file, const WriterSettings& settings);
+
+  std::unique_ptr<platform::ReportFile> file_;
+  FileSink sink_;
+  JunitWriter writer_;
+};
+
+}  // namespace runner
