@@ -1,0 +1,94 @@
+// The cost of keeping a crash ending ready: the run's events for 10,000
+// trivial passing tests (2 in flight at a time) and a failing one every 100,
+// sent to each format's writer over a sink that drops the bytes, once
+// directly and once through the crash recorder, which renders every
+// format's ending after each start and result. Prints both times and their
+// ratio per format; the ratio should stay flat as the table grows (the
+// rendering is linear in the tests in flight and the failures, not the run).
+//
+// Run: build/crash_ending_bench [TESTS]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "runner/crash_recorder.h"
+#include "runner/report/formats.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class NullSink : public runner::Sink {
+ public:
+  platform::Status write(std::string_view) override { return {}; }
+  platform::Status flush() override { return {}; }
+};
+
+// Sends a run of `tests` to `events` and returns its seconds.
+double run_events(runner::RunEvents& events, const std::vector<runner::TestDescriptor>& table) {
+  const auto start = Clock::now();
+  runner::RunTally tally;
+  tally.total = table.size();
+  (void)events.begin_run(table.size(), std::nullopt);
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    (void)events.test_started(table[i]);
+    if (i + 1 < table.size()) (void)events.test_started(table[i + 1]);
+    runner::CompletedTest test;
+    test.id = i;
+    test.desc = &table[i];
+    if (i % 100 == 99) {
+      test.outcome = {runner::Outcome::kFailedMsg, "assertion failed: 1 + 1 == 3"};
+      test.stdout_bytes = "a failing test's output\n";
+    }
+    (void)events.test_finished(test, tally);
+    tally.add(std::move(test));
+    ++i;
+    if (i < table.size()) {
+      runner::CompletedTest next;
+      next.id = i;
+      next.desc = &table[i];
+      (void)events.test_finished(next, tally);
+      tally.add(std::move(next));
+    }
+  }
+  (void)events.end_run(tally);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
+  std::deque<std::string> names;
+  std::vector<runner::TestDescriptor> table;
+  for (std::size_t i = 0; i < count; ++i) {
+    runner::TestDescriptor d;
+    d.name = names.emplace_back("bench::test_" + std::to_string(i));
+    d.source_file = "bench/crash_ending_bench.cc";
+    table.push_back(d);
+  }
+  const struct {
+    const char* name;
+    runner::Format format;
+  } formats[] = {{"pretty", runner::Format::kPretty},
+                 {"terse", runner::Format::kTerse},
+                 {"json", runner::Format::kJson},
+                 {"junit", runner::Format::kJunit}};
+  std::printf("%zu tests        writer alone   with recorder   ratio\n", count);
+  for (const auto& f : formats) {
+    runner::WriterSettings settings;
+    settings.multi_threaded = true;
+    NullSink sink;
+    const auto alone = runner::make_run_writer(f.format, sink, settings);
+    const double plain = run_events(*alone, table);
+    const auto writer = runner::make_run_writer(f.format, sink, settings);
+    runner::CrashRecorder recorder(
+        *writer, {{dynamic_cast<const runner::CrashEndingSource*>(writer.get()), nullptr}}, false);
+    const double recorded = run_events(recorder, table);
+    std::printf("%-8s %12.3f s %13.3f s %9.1fx\n", f.name, plain, recorded, recorded / plain);
+  }
+  return 0;
+}
