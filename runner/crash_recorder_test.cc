@@ -1,0 +1,201 @@
+#include "runner/crash_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/test_scratch_dir.h"
+#include "runner/report/formats.h"
+#include "runner/report/memory_sink.h"
+#include "runner/report/report_test_support.h"
+#include "runner/report/xml_output_file.h"
+
+namespace runner {
+namespace {
+
+using testing::completed;
+using testing::make_desc;
+
+constexpr std::string_view kCause = "SIGSEGV (segmentation fault)";
+
+// The run's time in the summary and the final event differs between the
+// render and the real end; everything else must not.
+std::string without_run_time(const std::string& text) {
+  static const std::regex finished("finished in [0-9.]+s");
+  static const std::regex json_time("\"exec_time\": [0-9.]+ \\}");
+  return std::regex_replace(std::regex_replace(text, finished, "finished in Ts"), json_time,
+                            "\"exec_time\": T }");
+}
+
+const TestDescriptor kPasses = make_desc("a_passes");
+const TestDescriptor kFails = make_desc("h_fails");
+const TestDescriptor kCrashes = make_desc("b_segfaults");
+const TestDescriptor kAlsoRuns = make_desc("c_runs_beside");
+
+struct EndingCase {
+  const char* label;
+  Format format;
+  bool multi_threaded;
+  bool show_output;
+};
+
+constexpr EndingCase kEndingCases[] = {
+    {"pretty", Format::kPretty, false, false},
+    {"pretty, 2 workers", Format::kPretty, true, false},
+    {"pretty, show output", Format::kPretty, true, true},
+    {"terse", Format::kTerse, true, false},
+    {"json", Format::kJson, true, false},
+    {"json, show output", Format::kJson, true, true},
+    {"junit", Format::kJunit, true, false},
+    {"junit, show output", Format::kJunit, true, true},
+};
+
+// The ending rendered while tests are in flight is exactly what the writer
+// writes when those tests then arrive failed with the crash's message and
+// the run ends: the render shares the events' code and leaves the writer
+// as it was.
+TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
+  for (const EndingCase& c : kEndingCases) {
+    SCOPED_TRACE(c.label);
+    MemorySink sink;
+    WriterSettings settings;
+    settings.multi_threaded = c.multi_threaded;
+    settings.show_output = c.show_output;
+    const auto writer = make_run_writer(c.format, sink, settings);
+    CrashRecorder recorder(
+        *writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, c.show_output);
+    RunTally tally;
+    tally.total = 4;
+    tally.filtered_out = 2;
+    std::vector<CompletedTest> finished = {
+        completed(kPasses, Outcome::kOk, "printed <&> \"quoted\"\n"),
+        completed(kFails, Outcome::kFailedMsg, "failing output\n", "assertion failed: 1 + 1 == 3")};
+    ASSERT_TRUE(recorder.begin_run(4, std::nullopt).ok());
+    for (CompletedTest& test : finished) {
+      ASSERT_TRUE(recorder.test_started(*test.desc).ok());
+      ASSERT_TRUE(recorder.test_finished(test, tally).ok());
+      tally.add(test);
+    }
+    std::vector<const TestDescriptor*> in_flight = {&kCrashes};
+    if (c.multi_threaded) in_flight.push_back(&kAlsoRuns);
+    for (const TestDescriptor* desc : in_flight) ASSERT_TRUE(recorder.test_started(*desc).ok());
+
+    const std::string crash = recorder.crash_text(kCause);
+    const std::size_t written = sink.text().size();
+    for (const TestDescriptor* desc : in_flight) {
+      const CompletedTest failed = completed(*desc, Outcome::kFailedMsg, "", crash_message(kCause));
+      ASSERT_TRUE(writer->test_finished(failed, tally).ok());
+      tally.add(failed);
+    }
+    ASSERT_TRUE(writer->end_run(tally).ok());
+    const std::string ending = sink.text().substr(written);
+
+    std::string notice;
+    for (const TestDescriptor* desc : in_flight) {
+      notice += "\nthread '" + std::string(desc->name) + "' panicked at :0:0:\n" +
+                crash_message(kCause) + "\n";
+    }
+    EXPECT_EQ(without_run_time(crash), without_run_time(notice + ending));
+  }
+}
+
+TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
+  MemorySink sink;
+  const auto writer = make_run_writer(Format::kJson, sink, {});
+  CrashRecorder recorder(*writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
+                         false);
+  EXPECT_EQ(recorder.crash_text(kCause), "") << "before the run there is nothing to finish";
+  ASSERT_TRUE(recorder.begin_run(1, std::nullopt).ok());
+  ASSERT_TRUE(recorder.test_started(kPasses).ok());
+  RunTally tally;
+  tally.total = 1;
+  ASSERT_TRUE(recorder.test_finished(completed(kPasses, Outcome::kOk), tally).ok());
+  EXPECT_EQ(
+      without_run_time(recorder.crash_text(kCause)),
+      "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, "
+      "\"measured\": 0, \"filtered_out\": 0, \"exec_time\": T }\n");
+  tally.passed = 1;
+  ASSERT_TRUE(recorder.end_run(tally).ok());
+  EXPECT_EQ(recorder.crash_text(kCause), "") << "a finished report needs nothing more";
+}
+
+// A consumer that fails its test_started: the recorder must not count the
+// test in flight, and the error goes back to the run.
+TEST(CrashRecorder, AFailedEventIsNotRecorded) {
+  MemorySink sink;
+  sink.fail_after(0);
+  const auto writer = make_run_writer(Format::kJson, sink, {});
+  CrashRecorder recorder(*writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
+                         false);
+  EXPECT_FALSE(recorder.begin_run(1, std::nullopt).ok());
+  EXPECT_FALSE(recorder.test_started(kCrashes).ok());
+  EXPECT_EQ(recorder.crash_text(kCause).find("b_segfaults"), std::string::npos);
+}
+
+std::string read_text(const std::string& path) {
+  auto text = platform::read_file(path);
+  return text.ok() ? *text : "<unreadable>";
+}
+
+// XML_OUTPUT_FILE: a whole document under the name, never a half one; the
+// crash path writes the rest and renames too.
+TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
+  for (const bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "crash" : "normal end");
+    platform::TestScratchDir dir;
+    const std::string path = dir.at("report.xml");
+    auto created = XmlOutputFile::create(path, {});
+    ASSERT_TRUE(created.ok());
+    XmlOutputFile& xml = **created;
+    CrashRecorder recorder(xml, {{&xml, &xml.file()}}, false);
+    RunTally tally;
+    tally.total = 2;
+    ASSERT_TRUE(recorder.begin_run(2, std::nullopt).ok());
+    ASSERT_TRUE(recorder.test_started(kPasses).ok());
+    ASSERT_TRUE(recorder.test_finished(completed(kPasses, Outcome::kOk), tally).ok());
+    tally.add(completed(kPasses, Outcome::kOk));
+    ASSERT_TRUE(recorder.test_started(kCrashes).ok());
+    EXPECT_FALSE(platform::path_exists(path)) << "no document before the run ends";
+    EXPECT_TRUE(platform::path_exists(path + ".tmp"));
+    if (crash) {
+      recorder.write_crash(kCause);
+    } else {
+      const CompletedTest failed =
+          completed(kCrashes, Outcome::kFailedMsg, "", crash_message(kCause));
+      ASSERT_TRUE(recorder.test_finished(failed, tally).ok());
+      tally.add(failed);
+      ASSERT_TRUE(recorder.end_run(tally).ok());
+    }
+    EXPECT_FALSE(platform::path_exists(path + ".tmp"));
+    EXPECT_EQ(read_text(path),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
+              "package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" tests=\"2\" skipped=\"0\" >"
+              "<testcase classname=\"integration\" name=\"a_passes\" time=\"0\"/>"
+              "<testcase classname=\"integration\" name=\"b_segfaults\" time=\"0\">"
+              "<failure message=\"the test process crashed with SIGSEGV (segmentation fault) "
+              "while this test ran\" type=\"assert\"/></testcase>"
+              "<system-out/><system-err/></testsuite></testsuites>\n");
+  }
+}
+
+TEST(XmlOutputFile, PathFromTheEnvironment) {
+  const auto env_with = [](std::optional<std::string> value) -> EnvLookup {
+    return [value](std::string_view name) {
+      return name == kXmlOutputFileVariable ? value : std::nullopt;
+    };
+  };
+  EXPECT_EQ(xml_output_path(env_with(std::nullopt)), std::nullopt);
+  EXPECT_EQ(xml_output_path(env_with("")), std::nullopt) << "empty asks for no file";
+  EXPECT_EQ(xml_output_path(env_with("out/test.xml")), "out/test.xml");
+}
+
+TEST(XmlOutputFile, ADirectoryThatIsNotThereIsAnError) {
+  platform::TestScratchDir dir;
+  EXPECT_FALSE(XmlOutputFile::create(dir.at("missing/report.xml"), {}).ok());
+}
+
+}  // namespace
+}  // namespace runner
