@@ -4,6 +4,22 @@
 # (the crash lands while other tests are in flight); e2e/crash_case.sh says
 # what is checked.
 if(CMAKE_CROSSCOMPILING)
+  # The Windows build under Wine: the exception codes, and abort's 3.
+  if(WIN32)
+    foreach(case "b_segfaults|0xC0000005|exception 0xC0000005 (access violation)"
+                 "c_aborts|0x3|SIGABRT (abort)"
+                 "d_divides_by_zero|0xC0000094|exception 0xC0000094 (integer division by zero)"
+                 "e_thread_throws|0x3|SIGABRT (abort)")
+      string(REPLACE "|" ";" parts "${case}")
+      list(GET parts 0 crasher)
+      list(GET parts 1 code)
+      list(GET parts 2 cause)
+      foreach(format pretty json junit)
+        add_test(NAME e2e.windows_crash_${crasher}_${format}
+          COMMAND ${CMAKE_SOURCE_DIR}/e2e/windows_crash_case.sh $<TARGET_FILE:crash_table> ${crasher} ${code} "${cause}" ${format})
+      endforeach()
+    endforeach()
+  endif()
   return()
 endif()
 
@@ -19,3 +35,8 @@ foreach(pair b_segfaults:SEGV c_aborts:ABRT d_divides_by_zero:FPE e_thread_throw
     endforeach()
   endforeach()
 endforeach()
+
+# XML_OUTPUT_FILE after a set-up error, a normal end and an interrupt.
+add_test(NAME e2e.xml_output_file
+  COMMAND ${CMAKE_SOURCE_DIR}/e2e/xml_output_file_case.sh $<TARGET_FILE:crash_table>
+          $<TARGET_FILE:long_running>)

@@ -26,7 +26,8 @@ void append_text(CrashCause& cause, std::string_view text) noexcept {
   append_text(cause, std::string_view(digits, 10));
 }
 
-void append_decimal(CrashCause& cause, std::uint32_t value) noexcept {
+// Signal numbers without a name of their own.
+[[maybe_unused]] void append_decimal(CrashCause& cause, std::uint32_t value) noexcept {
   char digits[10];
   int n = 0;
   do {

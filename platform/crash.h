@@ -74,7 +74,8 @@ class ReportFile {
   static Result<std::unique_ptr<ReportFile>> create(const std::string& path);
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
-  // Closes the file if still open; an uncommitted file stays as "{path}.tmp".
+  // An uncommitted file (a run that ended on an error) is closed and
+  // removed: no half document is left behind.
   ~ReportFile();
 
   // Writes all of `bytes`. Errors: the OS error, or Closed after commit.

@@ -53,16 +53,17 @@ TEST(ReportFile, AppearsUnderItsNameOnlyWhenFinished) {
   }
 }
 
-TEST(ReportFile, AnUnfinishedFileStaysBesideItsName) {
+TEST(ReportFile, AnUnfinishedFileLeavesNothingBehind) {
   TestScratchDir dir;
   const std::string path = dir.at("report.xml");
   {
     auto file = ReportFile::create(path);
     ASSERT_TRUE(file.ok());
     ASSERT_TRUE((*file)->write_all("<half").ok());
+    EXPECT_TRUE(path_exists(path + ".tmp"));
   }
   EXPECT_FALSE(path_exists(path));
-  EXPECT_EQ(*read_file(path + ".tmp"), "<half");
+  EXPECT_FALSE(path_exists(path + ".tmp"));
 }
 
 }  // namespace

@@ -174,17 +174,22 @@ std::string CrashRecorder::crash_text(std::string_view cause) const {
   return text;
 }
 
-RunEvents& install_crash_recorder(RunEvents& inner, std::vector<CrashTarget> targets,
-                                  bool show_output) {
-  // Never destroyed: the handler may use it until the process is gone.
-  auto* recorder = new CrashRecorder(inner, std::move(targets), show_output);
-  g_recorder.store(recorder);
+InstalledCrashRecorder::InstalledCrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets,
+                                               bool show_output)
+    : inner_(inner),
+      recorder_(std::make_unique<CrashRecorder>(inner, std::move(targets), show_output)) {
+  g_recorder.store(recorder_.get());
   if (!platform::install_crash_handler(on_crash)) {
     g_recorder.store(nullptr);
-    delete recorder;
-    return inner;
+    recorder_.reset();
   }
-  return *recorder;
+}
+
+InstalledCrashRecorder::~InstalledCrashRecorder() {
+  if (!recorder_) return;
+  g_recorder.store(nullptr);
+  // A handler already under way keeps using it until the process is gone.
+  if (recorder_->crashing()) (void)recorder_.release();
 }
 
 }  // namespace runner

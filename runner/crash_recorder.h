@@ -23,6 +23,7 @@
 #include "platform/crash.h"
 #include "runner/events.h"
 #include "runner/report/ending.h"
+#include "runner/report/xml_output_file.h"
 
 namespace runner {
 
@@ -64,6 +65,9 @@ class CrashRecorder final : public RunEvents {
   // published. Async-signal-safe.
   void stop_coordinator() noexcept;
 
+  // Whether a crash handler has started using the recorder.
+  bool crashing() const { return crashing_.load(); }
+
  private:
   // What the handler writes, rendered ahead.
   struct Published {
@@ -95,13 +99,25 @@ class CrashRecorder final : public RunEvents {
   std::unique_ptr<Published> previous_;
 };
 
-// Makes a recorder over `inner` for the process and installs the crash
-// handler that uses it; returns the events the run is to send, the recorder
-// itself, or `inner` when the handler cannot be installed. Called once by
-// the runner in the process that owns the reports (never in the child of a
-// test run in a process of its own). The recorder lives until the process
-// ends.
-RunEvents& install_crash_recorder(RunEvents& inner, std::vector<CrashTarget> targets,
-                                  bool show_output);
+// The process's crash recorder for one run: made over `inner` with the crash
+// handler installed, and taken away again by the destructor (a crash after
+// the run then ends the process without a report). Made by the runner in the
+// process that owns the reports, never in the child of a test run in a
+// process of its own.
+class InstalledCrashRecorder {
+ public:
+  InstalledCrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output);
+  InstalledCrashRecorder(const InstalledCrashRecorder&) = delete;
+  InstalledCrashRecorder& operator=(const InstalledCrashRecorder&) = delete;
+  ~InstalledCrashRecorder();
+
+  // Where the run sends its events: the recorder, or `inner` itself when
+  // the handler could not be installed.
+  RunEvents& events() { return recorder_ ? *recorder_ : inner_; }
+
+ private:
+  RunEvents& inner_;
+  std::unique_ptr<CrashRecorder> recorder_;
+};
 
 }  // namespace runner

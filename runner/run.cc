@@ -1,5 +1,4 @@
-// The run flow, from the process's arguments to its exit status: options, report set-up (worker
-// count, sink, log file, one fan-out of events to every consumer), selection, seed, dispatch.
+// The run flow, arguments to exit status: report set-up, crash recorder, selection, dispatch.
 #include "runner/run.h"
 
 #include <chrono>
@@ -24,7 +23,6 @@
 #include "runner/report/log_file.h"
 #include "runner/report/stdout_sink.h"
 #include "runner/report/terminal_sink.h"
-#include "runner/report/xml_output_file.h"
 #include "runner/selection.h"
 #include "runner/settings.h"
 
@@ -239,9 +237,8 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     crash_targets.push_back({source, nullptr});
   }
   if (xml) crash_targets.push_back({xml.get(), &xml->file()});
-  RunEvents& reported =
-      install_crash_recorder(events, std::move(crash_targets), options.show_output);
-  return run_selected(table, options, env, workers.value(), std::move(execute), reported);
+  InstalledCrashRecorder crash(events, std::move(crash_targets), options.show_output);
+  return run_selected(table, options, env, workers.value(), std::move(execute), crash.events());
 }
 
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {
