@@ -38,7 +38,7 @@ TEST_RUNNER_UNSTABLE=1 "$crash_table" -X unstable --format junit a_passes g_prin
 # What g_prints writes past the capture lands in the console document; the
 # file only ever holds the runner's own bytes.
 normalised() {
-  tr -d '\n' <"$1" | sed -E 's/printf line|raw stdout line//g; s/\(([0-9]+)\) panicked/(N) panicked/g'
+  tr -d '\n' <"$1" | sed -E 's/g_prints: (printf|raw write to descriptor 1)//g; s/\(([0-9]+)\) panicked/(N) panicked/g'
 }
 normalised "$work/junit.xml" >"$work/a"
 normalised "$work/pretty.xml" >"$work/b"
