@@ -42,13 +42,20 @@ if(SCRIPT_PROGRAM)
 endif()
 
 # The suite against the reference product beside it (qor.exe found next to
-# primer_first_run.exe): all seven pass, on one worker and on several.
-foreach(workers 1 4)
-  add_test(NAME e2e.windows_primer_reference_${workers}
-    COMMAND primer_first_run --test-threads ${workers})
-  set_tests_properties(e2e.windows_primer_reference_${workers} PROPERTIES
-    PASS_REGULAR_EXPRESSION "test result: ok\\. 7 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"
-    ENVIRONMENT_MODIFICATION "BUILD_BIN_EXE_qor=unset:;TEST_RUNNER_THREADS=unset:;TERM=unset:")
+# primer_first_run.exe): all seven pass, on one worker and on several, with
+# tests on threads and in processes of their own (TEST_RUNNER_ISOLATION).
+foreach(isolation thread process)
+  foreach(workers 1 4)
+    set(name e2e.windows_primer_reference_${workers})
+    if(isolation STREQUAL "process")
+      set(name e2e.windows_primer_process_reference_${workers})
+    endif()
+    add_test(NAME ${name} COMMAND primer_first_run --test-threads ${workers})
+    set_tests_properties(${name} PROPERTIES
+      PASS_REGULAR_EXPRESSION "test result: ok\\. 7 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out"
+      ENVIRONMENT_MODIFICATION
+        "BUILD_BIN_EXE_qor=unset:;TEST_RUNNER_THREADS=unset:;TERM=unset:;TEST_RUNNER_ISOLATION=set:${isolation}")
+  endforeach()
 endforeach()
 
 # A console Ctrl-C (played by fixtures/ctrl_c on the console that script(1)
