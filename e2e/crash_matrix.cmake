@@ -10,8 +10,8 @@
 # The Windows build runs the same cases under Wine, but for the interrupts:
 # a Windows program gets no POSIX signal (e2e/windows.cmake plays a console
 # Ctrl-C instead).
-set(crash_matrix_formats pretty terse json junit)
-set(crash_matrix_thread_endings normal sigint sigterm)
+set(crash_matrix_formats pretty terse json junit xmlfile)
+set(crash_matrix_thread_endings normal segv abort fpe thread_throw sigint sigterm)
 set(crash_matrix_process_endings normal crashes kill sigint sigterm)
 set(crash_matrix_emulator)
 if(CMAKE_CROSSCOMPILING)
@@ -19,7 +19,8 @@ if(CMAKE_CROSSCOMPILING)
     return()
   endif()
   set(crash_matrix_emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
-  list(REMOVE_ITEM crash_matrix_thread_endings sigint sigterm)
+  list(REMOVE_ITEM crash_matrix_thread_endings sigint sigterm segv abort fpe thread_throw)
+  list(REMOVE_ITEM crash_matrix_formats xmlfile)
   list(REMOVE_ITEM crash_matrix_process_endings sigint sigterm)
 endif()
 
