@@ -2,7 +2,7 @@
 # Runs a crashing test of fixtures/crash_table beside a passing and a failing
 # one, in the runner's own process, and checks that the crash costs no
 # report: the runner dies by the crash's signal, standard error names the
-# test and the signal, the console report is complete in its format, and the
+# test and the signal after what the test printed, the console report is complete in its format, and the
 # XML_OUTPUT_FILE document is whole and valid, with the crashed test failed.
 #
 # Usage: crash_case.sh EXE TEST SIGNAL FORMAT WORKERS
@@ -51,6 +51,13 @@ line=$(grep -n "RUNNER_TEST($test)" "$here/../fixtures/crash_table/crash_table.c
 grep -qE "^thread '$test' panicked at fixtures/crash_table/crash_table\.cc:$line:[0-9]+:\$" \
   "$work/err" || { show; fail "standard error names no crashed $test"; }
 grep -qxF "$message" "$work/err" || { show; fail "standard error gives no cause"; }
+# What the crashed test printed before the fault comes before its notice.
+if [ "$test" = b_segfaults ]; then
+  printed=$(grep -n -xF "b_segfaults: before the fault" "$work/err" | cut -d: -f1 | head -n 1)
+  notice=$(grep -n "^thread 'b_segfaults' panicked" "$work/err" | cut -d: -f1 | head -n 1)
+  [ -n "$printed" ] && [ "$printed" -lt "$notice" ] ||
+    { show; fail "standard error lacks b_segfaults' output before its notice"; }
+fi
 
 # One worker runs the table in order: a_passes, then the crash; h_fails never runs.
 case $format in

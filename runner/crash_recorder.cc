@@ -1,6 +1,7 @@
 #include "runner/crash_recorder.h"
 
 #include "platform/path.h"
+#include "runner/capture.h"
 
 namespace runner {
 namespace {
@@ -122,7 +123,8 @@ std::unique_ptr<CrashRecorder::Published> CrashRecorder::render() {
   const std::string message = crash_message(crash_cause_placeholder());
   for (const TestDescriptor* desc : in_flight_) {
     crashed.push_back({0, desc, Outcome{Outcome::kFailedMsg, message}, std::nullopt, {}});
-    published->notice.add_text(crash_notice(*desc));
+    published->in_flight.push_back(desc);
+    published->notices.emplace_back().add_text(crash_notice(*desc));
   }
   // The tally as it would end: the crashed tests folded in for the render,
   // taken out again after.
@@ -148,9 +150,13 @@ void CrashRecorder::stop_coordinator() noexcept {
 void CrashRecorder::write_crash(std::string_view cause) const noexcept {
   const Published* published = published_.load(std::memory_order_acquire);
   if (published == nullptr) return;
-  published->notice.write(cause, [](std::string_view piece) {
+  const auto to_stderr = [](std::string_view piece) noexcept {
     platform::crash_write(platform::crash_stderr(), piece);
-  });
+  };
+  for (std::size_t i = 0; i < published->notices.size(); ++i) {
+    write_running_capture(published->in_flight[i]->name.data(), to_stderr);
+    published->notices[i].write(cause, to_stderr);
+  }
   for (std::size_t i = 0; i < targets_.size() && i < published->endings.size(); ++i) {
     platform::ReportFile* file = targets_[i].file;
     published->endings[i].write(cause, [file](std::string_view piece) {
@@ -169,7 +175,8 @@ void CrashRecorder::write_crash(std::string_view cause) const noexcept {
 std::string CrashRecorder::crash_text(std::string_view cause) const {
   const Published* published = published_.load(std::memory_order_acquire);
   if (published == nullptr) return "";
-  std::string text = published->notice.str(cause);
+  std::string text;
+  for (const Ending& notice : published->notices) text += notice.str(cause);
   for (const Ending& ending : published->endings) text += ending.str(cause);
   return text;
 }

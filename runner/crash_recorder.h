@@ -71,7 +71,10 @@ class CrashRecorder final : public RunEvents {
  private:
   // What the handler writes, rendered ahead.
   struct Published {
-    Ending notice;                // to standard error
+    // To standard error, one a test in flight, each after what that test
+    // printed so far.
+    std::vector<const TestDescriptor*> in_flight;
+    std::vector<Ending> notices;
     std::vector<Ending> endings;  // one per target
   };
 

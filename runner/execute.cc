@@ -76,6 +76,9 @@ CompletedTest execute_test(const TestJob& job) {
   CompletedTest result;
   result.id = job.id;
   std::shared_ptr<CaptureBuffer> buffer = job.capture ? std::make_shared<CaptureBuffer>() : nullptr;
+  // Listed while the test runs, so that a crash of the process writes what
+  // the test printed; taken off before the bytes move out.
+  if (buffer) list_running_capture(job.desc.name.data(), buffer.get());
   std::optional<std::string> summary;
   TestEnd end;
   {
@@ -95,7 +98,10 @@ CompletedTest execute_test(const TestJob& job) {
   }
   // The test's helper threads were joined when it returned: nothing writes to
   // the buffer any more.
-  if (buffer) result.stdout_bytes = buffer->take();
+  if (buffer) {
+    unlist_running_capture(job.desc.name.data());
+    result.stdout_bytes = buffer->take();
+  }
   return result;
 }
 

@@ -33,7 +33,9 @@ std::string terminate_message() {
   platform::StreamLock hold;
   if (std::shared_ptr<CaptureBuffer> buffer = current_capture()) {
     set_current_capture(nullptr);  // the notice goes to standard error
-    const std::string bytes = buffer->take_copy();
+    // Taken, not copied: the crash recorder, which the abort below wakes,
+    // then finds nothing left to write again.
+    const std::string bytes = buffer->take();
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     std::fflush(stdout);
   }
