@@ -19,13 +19,8 @@ signal=${3:?missing SIGNAL}
 format=${4:?missing FORMAT}
 workers=${5:?missing WORKERS}
 
-fail() {
-  echo "crash_case: $*" >&2
-  exit 1
-}
+. "$here/case.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 status=0
 XML_OUTPUT_FILE=$work/out.xml TEST_RUNNER_UNSTABLE=1 \
   "$exe" -X unstable --format "$format" --test-threads "$workers" a_passes "$test" h_fails \

@@ -14,13 +14,7 @@ set -euo pipefail
 exe=${1:?usage: fail_fast_stops_case.sh EXE WORKERS}
 workers=${2:?missing WORKERS}
 
-fail() {
-  echo "fail_fast_stops_case: $*" >&2
-  exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/case.sh"
 mkdir "$work/tmp"
 count=$work/count
 

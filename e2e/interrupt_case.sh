@@ -22,13 +22,8 @@ format=${3:?missing FORMAT}
 signal=${4:?missing SIGNAL}
 target=${5:?missing TARGET}
 
-fail() {
-  echo "interrupt_case: $*" >&2
-  exit 1
-}
+. "$here/case.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 count=$work/count
 

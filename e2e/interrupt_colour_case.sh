@@ -17,13 +17,8 @@ exe=${1:?usage: interrupt_colour_case.sh EXE SIGNAL TARGET}
 signal=${2:?missing SIGNAL}
 target=${3:?missing TARGET}
 
-fail() {
-  echo "interrupt_colour_case: $*" >&2
-  exit 1
-}
+. "$here/case.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 count=$work/count
 

@@ -14,13 +14,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 exe=${1:?usage: isolation_case.sh CRASH_TABLE WORKERS}
 workers=${2:?missing WORKERS}
 
-fail() {
-  echo "isolation_case: $*" >&2
-  exit 1
-}
+. "$here/case.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 
 set +e

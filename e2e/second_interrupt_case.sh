@@ -14,13 +14,7 @@ exe=${1:?usage: second_interrupt_case.sh EXE FIRST SECOND}
 first=${2:?missing FIRST}
 second=${3:?missing SECOND}
 
-fail() {
-  echo "second_interrupt_case: $*" >&2
-  exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/case.sh"
 
 set -m
 LONG_RUNNING_STALL_CLEANUP=60 TEST_RUNNER_UNSTABLE=1 \

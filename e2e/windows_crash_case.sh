@@ -16,6 +16,8 @@ code=${3:?missing CODE}
 cause=${4:?missing CAUSE}
 format=${5:?missing FORMAT}
 
+. "$here/case.sh"
+# Each failure shows what the run wrote.
 fail() {
   echo "windows_crash_case: $*" >&2
   echo "--- report:" >&2
@@ -24,9 +26,6 @@ fail() {
   cat "$work/err" >&2 || true
   exit 1
 }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 status=0
 # Wine reads the Unix path on its drive of the root folder.
 XML_OUTPUT_FILE=$work/out.xml TEST_RUNNER_UNSTABLE=1 WINEDEBUG=-all \

@@ -11,13 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 crash_table=${1:?usage: xml_output_file_case.sh CRASH_TABLE LONG_RUNNING}
 long_running=${2:?missing LONG_RUNNING}
 
-fail() {
-  echo "xml_output_file_case: $*" >&2
-  exit 1
-}
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/case.sh"
 
 # A directory that is not there: the io error, nothing run.
 status=0
