@@ -33,10 +33,12 @@ std::string crash_notice(const TestDescriptor& desc) {
 
 }  // namespace
 
-CrashRecorder::CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output)
+CrashRecorder::CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output,
+                             std::size_t table_size)
     : inner_(inner),
       targets_(std::move(targets)),
       show_output_(show_output),
+      table_size_(table_size),
       coordinator_(platform::crash_thread_token()),
       start_(std::chrono::steady_clock::now()) {}
 
@@ -45,6 +47,9 @@ IoStatus CrashRecorder::begin_run(std::uint64_t test_count,
   enter();
   start_ = std::chrono::steady_clock::now();
   tally_.total = test_count;
+  // Every test of the table not selected is filtered out, so a crash in the
+  // first test already counts them.
+  if (table_size_ >= test_count) tally_.filtered_out = table_size_ - test_count;
   const IoStatus s = inner_.begin_run(test_count, shuffle_seed);
   leave(s.ok());
   return s;
@@ -182,9 +187,10 @@ std::string CrashRecorder::crash_text(std::string_view cause) const {
 }
 
 InstalledCrashRecorder::InstalledCrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets,
-                                               bool show_output)
+                                               bool show_output, std::size_t table_size)
     : inner_(inner),
-      recorder_(std::make_unique<CrashRecorder>(inner, std::move(targets), show_output)) {
+      recorder_(
+          std::make_unique<CrashRecorder>(inner, std::move(targets), show_output, table_size)) {
   g_recorder.store(recorder_.get());
   if (!platform::install_crash_handler(on_crash)) {
     g_recorder.store(nullptr);

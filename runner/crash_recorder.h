@@ -38,7 +38,10 @@ class CrashRecorder final : public RunEvents {
   // Passes every event to `inner` (the fan-out of the run's consumers), then
   // renders the endings of `targets` (which must outlive the recorder).
   // `show_output` keeps passing tests' output, which the sections then show.
-  CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output);
+  // `table_size`, the tests of the whole table, gives the filtered-out count
+  // from the start of the run (0: learnt from the first result).
+  CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output,
+                std::size_t table_size = 0);
 
   IoStatus begin_listing() override { return inner_.begin_listing(); }
   IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override {
@@ -88,6 +91,7 @@ class CrashRecorder final : public RunEvents {
   RunEvents& inner_;
   std::vector<CrashTarget> targets_;
   bool show_output_;
+  std::size_t table_size_;
   std::uint64_t coordinator_;
   std::chrono::steady_clock::time_point start_;
   RunTally tally_;  // counts and the lists the sections show
@@ -109,7 +113,8 @@ class CrashRecorder final : public RunEvents {
 // process of its own.
 class InstalledCrashRecorder {
  public:
-  InstalledCrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output);
+  InstalledCrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output,
+                         std::size_t table_size);
   InstalledCrashRecorder(const InstalledCrashRecorder&) = delete;
   InstalledCrashRecorder& operator=(const InstalledCrashRecorder&) = delete;
   ~InstalledCrashRecorder();

@@ -122,6 +122,17 @@ TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
   EXPECT_EQ(recorder.crash_text(kCause), "") << "a finished report needs nothing more";
 }
 
+TEST(CrashRecorder, ACrashInTheFirstTestCountsTheTestsFilteredOut) {
+  MemorySink sink;
+  const auto writer = make_run_writer(Format::kJson, sink, {});
+  CrashRecorder recorder(*writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
+                         false, 6);
+  ASSERT_TRUE(recorder.begin_run(4, std::nullopt).ok());
+  ASSERT_TRUE(recorder.test_started(kFails).ok());
+  EXPECT_NE(recorder.crash_text(kCause).find("\"filtered_out\": 2,"), std::string::npos)
+      << recorder.crash_text(kCause);
+}
+
 // A consumer that fails its test_started: the recorder must not count the
 // test in flight, and the error goes back to the run.
 TEST(CrashRecorder, AFailedEventIsNotRecorded) {

@@ -237,7 +237,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     crash_targets.push_back({source, nullptr});
   }
   if (xml) crash_targets.push_back({xml.get(), &xml->file()});
-  InstalledCrashRecorder crash(events, std::move(crash_targets), options.show_output);
+  InstalledCrashRecorder crash(events, std::move(crash_targets), options.show_output, table.size());
   return run_selected(table, options, env, workers.value(), std::move(execute), crash.events());
 }
 
