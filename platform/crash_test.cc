@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/test_scratch_dir.h"
+#include "platform/thread.h"
 
 namespace platform {
 namespace {
