@@ -72,7 +72,6 @@ TestEnd call_test_function(const TestJob& job, std::optional<std::string>& summa
 }  // namespace detail
 
 CompletedTest execute_test(const TestJob& job) {
-  using Clock = std::chrono::steady_clock;
   CompletedTest result;
   result.id = job.id;
   std::shared_ptr<CaptureBuffer> buffer = job.capture ? std::make_shared<CaptureBuffer>() : nullptr;
@@ -86,9 +85,9 @@ CompletedTest execute_test(const TestJob& job) {
     set_current_test_location(test_location(job.desc));
     // Only a test expecting a failure with a given text has its payload read.
     set_failure_payload_wanted(job.desc.should_fail == ShouldFail::kYesWithText);
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     end = detail::call_test_function(job, summary);
-    if (job.time) result.exec_time = Clock::now() - start;
+    if (job.time) result.exec_time = std::chrono::steady_clock::now() - start;
     set_failure_payload_wanted(true);
   }
   if (summary) {

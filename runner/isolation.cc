@@ -67,7 +67,6 @@ struct ChildLaunch {
 };
 
 CompletedTest run_in_child(const TestJob& job, ChildLaunch& launch) {
-  using Clock = std::chrono::steady_clock;
   CompletedTest done;
   done.id = job.id;
   platform::EnvList env = launch.env;
@@ -78,7 +77,7 @@ CompletedTest run_in_child(const TestJob& job, ChildLaunch& launch) {
   how.inherit_output = !job.capture;
   how.limits.time_limit = launch.kill_after;
   how.limits.stop_grace = kChildStopGrace;
-  const auto start = Clock::now();
+  const auto start = std::chrono::steady_clock::now();
   auto ran = platform::run_with_channel({launch.exe}, env, how);
   if (!ran) {
     done.outcome = Outcome{Outcome::kFailedMsg,
@@ -95,7 +94,7 @@ CompletedTest run_in_child(const TestJob& job, ChildLaunch& launch) {
     done.exec_time = result->exec_time;
     return done;
   }
-  if (job.time) done.exec_time = Clock::now() - start;
+  if (job.time) done.exec_time = std::chrono::steady_clock::now() - start;
   const std::optional<std::string_view> limit =
       killed ? std::optional<std::string_view>(launch.kill_after_text) : std::nullopt;
   done.outcome = Outcome{Outcome::kFailedMsg, child_ending_message(child.status, limit)};
