@@ -15,6 +15,10 @@ exe=${1:?usage: isolation_case.sh CRASH_TABLE WORKERS}
 workers=${2:?missing WORKERS}
 
 . "$here/case.sh"
+# A sanitizer build would take the fatal signals for its own report, and the
+# child would exit with its status; how the runner reports a crashed child
+# is what is checked here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 
 mkdir "$work/tmp"
 
