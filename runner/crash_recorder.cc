@@ -25,7 +25,13 @@ std::string crash_notice(const TestDescriptor& desc) {
   text += desc.name;
   text += "' panicked at ";
   text += platform::to_native_separators(desc.source_file);
-  text += ":" + std::to_string(desc.start_line) + ":" + std::to_string(desc.start_col) + ":\n";
+  // Appended piece by piece: GCC 12 at -O3 misreads `":" + std::to_string(n)`
+  // as an overlapping copy (-Wrestrict).
+  text += ':';
+  text += std::to_string(desc.start_line);
+  text += ':';
+  text += std::to_string(desc.start_col);
+  text += ":\n";
   text += crash_message(crash_cause_placeholder());
   text += "\n";
   return text;
