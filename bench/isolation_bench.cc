@@ -9,14 +9,17 @@
 // and the ratios process/thread and process/bare (the aim: process mode
 // within 1.5 times the bare cycles). Each figure is the best of three. The
 // runs write their report to the null device. The same executable is the
-// table: started with ISOLATION_BENCH_TABLE set, it runs as the runner.
+// table: started with ISOLATION_BENCH_TABLE set, it registers that many
+// tests the way RUNNER_TEST does and runs as the runner.
 //
 // Run: build/isolation_bench [tests]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,18 +37,25 @@ constexpr const char* kTableVariable = "ISOLATION_BENCH_TABLE";
 
 runner::TestResult trivial() { return std::nullopt; }
 
-std::vector<runner::TestDescriptor> make_table(std::size_t count, std::deque<std::string>& names) {
-  std::vector<runner::TestDescriptor> tests;
+// Registers `count` trivial tests as RUNNER_TEST registers its tests, so
+// that each test's own process pays what a table of that size costs any
+// test executable at its start.
+void register_table(std::size_t count) {
+  constexpr std::size_t kWidth = sizeof "trivial_000000";
+  static std::unique_ptr<char[]> names(new char[count * kWidth]);
+  static std::unique_ptr<std::optional<runner::detail::Registration>[]> registrations(
+      new std::optional<runner::detail::Registration>[count]);
   for (std::size_t i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "trivial_%06zu", i);
-    runner::TestDescriptor d;
-    d.name = names.emplace_back(name);
-    d.source_file = "bench/isolation_bench.cc";
-    d.test_fn = trivial;
-    tests.push_back(d);
+    // A real table's names are literals: made here without formatting, so
+    // that making them costs next to nothing.
+    char* name = names.get() + i * kWidth;
+    std::memcpy(name, "trivial_000000", kWidth);
+    for (std::size_t n = i, at = kWidth - 2; n != 0; n /= 10, --at) {
+      name[at] = static_cast<char>('0' + n % 10);
+    }
+    registrations[i].emplace(name, runner::TestOptions{}, "bench/isolation_bench.cc", 36, 20,
+                             trivial);
   }
-  return tests;
 }
 
 // The best of three timings of `step`, in seconds.
@@ -82,11 +92,10 @@ void bare_cycles(std::size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::deque<std::string> names;
   if (const auto table = platform::get_env(kTableVariable)) {
-    const auto tests = make_table(std::strtoull(table->c_str(), nullptr, 10), names);
+    register_table(std::strtoull(table->c_str(), nullptr, 10));
     std::vector<std::string> args(argv, argv + argc);
-    return runner::run_tests_main(args, tests, runner::process_env());
+    return runner::run_tests_main(args, runner::registered_tests(), runner::process_env());
   }
   const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
   const auto self = platform::current_exe_path();

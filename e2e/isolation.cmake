@@ -10,3 +10,5 @@ foreach(workers 1 4)
   add_test(NAME e2e.isolation_crash_table_${workers}_workers
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/isolation_case.sh $<TARGET_FILE:crash_table> ${workers})
 endforeach()
+add_test(NAME e2e.isolation_child_by_hand
+  COMMAND ${CMAKE_SOURCE_DIR}/e2e/isolation_child_case.sh $<TARGET_FILE:crash_table>)

@@ -132,6 +132,8 @@ int child_error(const std::string& message) {
 
 }  // namespace
 
+std::optional<std::string> child_test_name(const EnvLookup& env) { return env(kChildTest); }
+
 std::string child_ending_message(const platform::ExitStatus& status,
                                  std::optional<std::string_view> killed_after) {
   if (killed_after) {
@@ -158,7 +160,7 @@ platform::Result<TestExecutor> child_process_executor(const IsolationSettings& s
 }
 
 std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env) {
-  const std::optional<std::string> name = env(kChildTest);
+  const std::optional<std::string> name = child_test_name(env);
   if (!name) return std::nullopt;
   // Printed bytes go out as they are written, so that printf, the streams
   // and raw writes keep their order on the one pipe, and a crash loses none.

@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/process.h"
@@ -48,6 +49,10 @@ platform::Result<TestExecutor> child_process_executor(const IsolationSettings& s
 // result to the parent and answers the exit status; none otherwise. Called
 // first thing by the runner's entry, with the whole test table.
 std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env);
+
+// The name of the test this process was started to run, when it is a test's
+// own process; none in any other process.
+std::optional<std::string> child_test_name(const EnvLookup& env);
 
 // The failure message of a child that ended without handing back a result:
 // killed at the limit (`killed_after` is the setting as given), ended by a

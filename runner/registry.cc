@@ -7,38 +7,66 @@
 #include <vector>
 
 #include "platform/path.h"
+#include "runner/isolation.h"
 #include "runner/test.h"
 
 namespace runner {
 namespace {
 
-std::vector<TestDescriptor>& registry() {
-  static std::vector<TestDescriptor> tests;  // lives for the whole process
+// The last registration and how many there are. Constant-initialised, so
+// they are right before the first registration of any translation unit runs.
+constinit const detail::Registration* g_last = nullptr;
+constinit std::size_t g_count = 0;
+
+// The build records paths with "/"; the table shows them with the platform's
+// separator. The converted texts live as long as the process, one for each
+// run of registrations from one file.
+std::string_view native_path(const char* file) {
+  if (!platform::kIsWindows) return file;
+  static std::deque<std::pair<const char*, std::string>> paths;
+  if (paths.empty() || paths.back().first != file) {
+    paths.emplace_back(file, platform::to_native_separators(file));
+  }
+  return paths.back().second;
+}
+
+bool by_name(const TestDescriptor& a, const TestDescriptor& b) { return a.name < b.name; }
+
+std::vector<TestDescriptor> gather_all() {
+  std::vector<TestDescriptor> tests;
+  tests.reserve(g_count);
+  for (const detail::Registration* r = g_last; r != nullptr; r = r->previous()) {
+    tests.push_back(r->descriptor(native_path(r->file())));
+  }
+  // The list runs from the last registration back. Tables registered in
+  // name order (one file, or files in order) then need only turning round.
+  std::reverse(tests.begin(), tests.end());
+  if (!std::is_sorted(tests.begin(), tests.end(), by_name)) {
+    std::sort(tests.begin(), tests.end(), by_name);
+  }
+  for (std::size_t i = 1; i < tests.size(); ++i) {
+    if (tests[i].name == tests[i - 1].name) {
+      std::fprintf(stderr, "duplicate test name: %.*s\n", static_cast<int>(tests[i].name.size()),
+                   tests[i].name.data());
+      std::abort();
+    }
+  }
   return tests;
 }
 
-// The build records paths with "/"; show them with the platform's separator.
-// The texts live as long as the process, in a container that owns them.
-std::string_view native_path(const char* file) {
-  static std::deque<std::string> paths;
-  return paths.emplace_back(platform::to_native_separators(file));
-}
-
-TestDescriptor make(const char* name, const TestOptions& options, const char* file, unsigned line,
-                    unsigned name_column) {
-  TestDescriptor d;
-  d.name = name;
-  d.ignored = options.ignored;
-  if (options.ignore_message) d.ignore_message = options.ignore_message;
-  d.source_file = native_path(file);
-  d.start_line = line;
-  d.start_col = name_column;
-  d.end_line = line;
-  d.end_col = name_column + static_cast<std::uint32_t>(d.name.size());
-  d.should_fail = options.should_fail;
-  if (options.expected_text) d.expected_text = options.expected_text;
-  d.kind = options.kind;
-  return d;
+// A test's own process runs one test: the rest of the table would only cost
+// it time at every start.
+std::vector<TestDescriptor> gather() {
+  const std::optional<std::string> child = child_test_name(process_env());
+  if (!child) return gather_all();
+  std::vector<TestDescriptor> tests;
+  for (const detail::Registration* r = g_last; r != nullptr; r = r->previous()) {
+    if (r->name() == *child) {
+      tests.push_back(r->descriptor(native_path(r->file())));
+      break;
+    }
+  }
+  return tests;
 }
 
 }  // namespace
@@ -46,36 +74,56 @@ TestDescriptor make(const char* name, const TestOptions& options, const char* fi
 namespace detail {
 
 Registration::Registration(const char* name, const TestOptions& options, const char* file,
-                           unsigned line, unsigned name_column, TestFn fn) {
-  TestDescriptor d = make(name, options, file, line, name_column);
-  d.test_fn = fn;
-  registry().push_back(d);
+                           unsigned line, unsigned name_column, TestFn fn)
+    : name_(name),
+      file_(file),
+      ignore_message_(options.ignore_message),
+      expected_text_(options.expected_text),
+      fn_{.test = fn},
+      previous_(g_last),
+      line_(line),
+      name_column_(name_column),
+      is_benchmark_(false),
+      ignored_(options.ignored),
+      should_fail_(static_cast<std::uint8_t>(options.should_fail)),
+      kind_(static_cast<std::uint8_t>(options.kind)) {
+  g_last = this;
+  ++g_count;
 }
 
 Registration::Registration(const char* name, const TestOptions& options, const char* file,
-                           unsigned line, unsigned name_column, BenchFn fn) {
-  TestDescriptor d = make(name, options, file, line, name_column);
-  d.bench_fn = fn;
-  registry().push_back(d);
+                           unsigned line, unsigned name_column, BenchFn fn)
+    : Registration(name, options, file, line, name_column, TestFn{}) {
+  fn_.bench = fn;
+  is_benchmark_ = true;
+}
+
+TestDescriptor Registration::descriptor(std::string_view source_file) const {
+  TestDescriptor d;
+  d.name = name_;
+  d.ignored = ignored_;
+  if (ignore_message_) d.ignore_message = ignore_message_;
+  d.source_file = source_file;
+  d.start_line = line_;
+  d.start_col = name_column_;
+  d.end_line = line_;
+  d.end_col = name_column_ + static_cast<std::uint32_t>(d.name.size());
+  d.should_fail = static_cast<ShouldFail>(should_fail_);
+  if (expected_text_) d.expected_text = expected_text_;
+  d.kind = static_cast<TestKind>(kind_);
+  if (is_benchmark_) {
+    d.bench_fn = fn_.bench;
+  } else {
+    d.test_fn = fn_.test;
+  }
+  return d;
 }
 
 }  // namespace detail
 
 std::span<const TestDescriptor> registered_tests() {
-  static const std::vector<TestDescriptor> sorted = [] {
-    std::vector<TestDescriptor> tests = registry();
-    std::sort(tests.begin(), tests.end(),
-              [](const TestDescriptor& a, const TestDescriptor& b) { return a.name < b.name; });
-    for (std::size_t i = 1; i < tests.size(); ++i) {
-      if (tests[i].name == tests[i - 1].name) {
-        std::fprintf(stderr, "duplicate test name: %.*s\n", static_cast<int>(tests[i].name.size()),
-                     tests[i].name.data());
-        std::abort();
-      }
-    }
-    return tests;
-  }();
-  return sorted;
+  static const std::vector<TestDescriptor> tests = gather();
+  return tests;
 }
 
 TestResult termination_result(std::int32_t code) {

@@ -68,8 +68,11 @@ struct TestDescriptor {
   bool is_benchmark() const { return bench_fn != nullptr; }
 };
 
-// The registered tests, sorted by name. Two registrations of one name abort the
-// program at start-up with a message naming it.
+// The registered tests, sorted by name, gathered on the first call. Two
+// registrations of one name abort the program with a message naming it. In
+// a test's own process (TEST_RUNNER_ISOLATION=process) only the test that
+// process runs, or none when no test has its name: the runner that started
+// it has gathered and checked the whole table.
 std::span<const TestDescriptor> registered_tests();
 
 // The result check of a body that returns a termination code: 0 is success,
@@ -90,13 +93,49 @@ int test_main(int argc, char** argv, std::span<const TestDescriptor> table);
 void on_abandoned_exit(void (*fn)() noexcept);
 
 namespace detail {
-// Adds one descriptor; `name_column` is the 1-based column of the name.
-struct Registration {
+// One test as the macros register it: a record where the macro defines it
+// (static storage), linked to the registration before it. Registering
+// allocates nothing and touches only this record, so a process pays little
+// at start-up for the tests it does not run (each test's own process, with
+// TEST_RUNNER_ISOLATION=process, starts with the whole table).
+class Registration {
+ public:
+  // Adds one test; `name_column` is the 1-based column of the name. Every
+  // pointer must outlive the process (the macros pass literals).
   Registration(const char* name, const TestOptions& options, const char* file, unsigned line,
                unsigned name_column, TestFn fn);
   Registration(const char* name, const TestOptions& options, const char* file, unsigned line,
                unsigned name_column, BenchFn fn);
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+
+  // The test's descriptor, its source file with the platform's separator in
+  // `source_file` (which must outlive the descriptor).
+  TestDescriptor descriptor(std::string_view source_file) const;
+  std::string_view name() const { return name_; }
+  const char* file() const { return file_; }
+  // The registration made before this one; null for the first.
+  const Registration* previous() const { return previous_; }
+
+ private:
+  // Packed small: a table's registrations are all touched at start-up.
+  const char* name_;
+  const char* file_;
+  const char* ignore_message_;  // null: none
+  const char* expected_text_;   // null: none
+  union {
+    TestFn test;
+    BenchFn bench;
+  } fn_;
+  const Registration* previous_;
+  std::uint32_t line_;
+  std::uint32_t name_column_;
+  bool is_benchmark_;
+  bool ignored_;
+  std::uint8_t should_fail_;  // a ShouldFail
+  std::uint8_t kind_;         // a TestKind
 };
+
 template <void (*Body)()>
 TestResult run_void_body() {
   Body();
