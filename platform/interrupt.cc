@@ -2,7 +2,6 @@
 #include "platform/interrupt.h"
 
 #include "platform/process.h"
-#include "platform/thread.h"
 
 #if defined(_WIN32)
 #include "platform/interrupt_win32.inc"
