@@ -7,8 +7,9 @@
 //            least any process per test can cost on this machine;
 //
 // and the ratios process/thread and process/bare (the aim: process mode
-// within 1.5 times the bare cycles). Each figure is the best of three. The
-// runs write their report to the null device. The same executable is the
+// within 1.5 times the bare cycles). Each figure is the median of five
+// rounds that take the three in turn, each ratio the median of the rounds'.
+// The runs write their report to the null device. The same executable is the
 // table: started with ISOLATION_BENCH_TABLE set, it registers that many
 // tests the way RUNNER_TEST does and runs as the runner.
 //
@@ -58,16 +59,17 @@ void register_table(std::size_t count) {
   }
 }
 
-// The best of three timings of `step`, in seconds.
+// How long `step` takes, in seconds.
 template <typename Step>
-double best_of_three(Step step) {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    const auto start = Clock::now();
-    step();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
+double seconds_of(Step step) {
+  const auto start = Clock::now();
+  step();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 // One run of this executable as the table, on one worker, in `mode`.
@@ -100,15 +102,26 @@ int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
   const auto self = platform::current_exe_path();
   if (!self) return 1;
-  const double thread = best_of_three([&] { run_table(self.value(), count, "thread"); });
-  const double process = best_of_three([&] { run_table(self.value(), count, "process"); });
-  const double bare = best_of_three([&] { bare_cycles(count); });
+  // Rounds take the three in turn, so that a busy moment of the machine
+  // lands on all of them alike; the ratios are taken round by round.
+  constexpr int kRounds = 5;
+  std::vector<double> thread, process, bare, per_thread, per_bare;
+  for (int round = 0; round < kRounds; ++round) {
+    thread.push_back(seconds_of([&] { run_table(self.value(), count, "thread"); }));
+    process.push_back(seconds_of([&] { run_table(self.value(), count, "process"); }));
+    bare.push_back(seconds_of([&] { bare_cycles(count); }));
+    per_thread.push_back(process.back() / thread.back());
+    per_bare.push_back(process.back() / bare.back());
+  }
   const double n = static_cast<double>(count);
-  std::printf("%zu trivial tests, one worker, best of three:\n", count);
-  std::printf("  thread mode   %8.3f s  %8.1f us/test\n", thread, thread / n * 1e6);
-  std::printf("  process mode  %8.3f s  %8.1f us/test\n", process, process / n * 1e6);
-  std::printf("  bare cycles   %8.3f s  %8.1f us/cycle\n", bare, bare / n * 1e6);
-  std::printf("  process/thread %6.1fx\n", process / thread);
-  std::printf("  process/bare   %6.2fx  (aim: at most 1.5x)\n", process / bare);
+  std::printf("%zu trivial tests, one worker, medians of %d interleaved rounds:\n", count, kRounds);
+  std::printf("  thread mode   %8.3f s  %8.1f us/test\n", median(thread), median(thread) / n * 1e6);
+  std::printf("  process mode  %8.3f s  %8.1f us/test\n", median(process),
+              median(process) / n * 1e6);
+  std::printf("  bare cycles   %8.3f s  %8.1f us/cycle\n", median(bare), median(bare) / n * 1e6);
+  std::printf("  process/thread %6.1fx\n", median(per_thread));
+  std::printf("  process/bare   %6.2fx  (aim: at most 1.5x; rounds %.2f to %.2f)\n",
+              median(per_bare), *std::min_element(per_bare.begin(), per_bare.end()),
+              *std::max_element(per_bare.begin(), per_bare.end()));
   return 0;
 }
