@@ -1,7 +1,7 @@
 #include "runner/crash_recorder.h"
 
-#include "platform/path.h"
 #include "runner/capture.h"
+#include "runner/notice.h"
 
 namespace runner {
 namespace {
@@ -20,18 +20,11 @@ void on_crash(const platform::CrashCause& cause) noexcept {
 }
 
 // The notice of a test in flight, in the shape of every failure notice.
+// Rendered on the coordinating thread, which does not know the id of the
+// test's thread: the head names the test alone.
 std::string crash_notice(const TestDescriptor& desc) {
-  std::string text = "\nthread '";
-  text += desc.name;
-  text += "' panicked at ";
-  text += platform::to_native_separators(desc.source_file);
-  // Appended piece by piece: GCC 12 at -O3 misreads `":" + std::to_string(n)`
-  // as an overlapping copy (-Wrestrict).
-  text += ':';
-  text += std::to_string(desc.start_line);
-  text += ':';
-  text += std::to_string(desc.start_col);
-  text += ":\n";
+  std::string text = notice_head(desc.name, std::nullopt,
+                                 Location{desc.source_file, desc.start_line, desc.start_col});
   text += crash_message(crash_cause_placeholder());
   text += "\n";
   return text;

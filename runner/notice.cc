@@ -83,25 +83,38 @@ Location Location::from(const std::source_location& loc) {
                   static_cast<unsigned>(loc.column())};
 }
 
+std::string notice_head(std::string_view thread, std::optional<std::uint64_t> id,
+                        const Location& where) {
+  std::string head;
+  head.reserve(512);
+  head += "\nthread '";
+  head += thread;
+  head += '\'';
+  if (id) {
+    head += " (";
+    head += std::to_string(*id);
+    head += ')';
+  }
+  head += " panicked at ";
+  head += platform::to_native_separators(where.file);
+  // Appended piece by piece: GCC 12 at -O3 misreads `":" + std::to_string(n)`
+  // as an overlapping copy (-Wrestrict).
+  head += ':';
+  head += std::to_string(where.line);
+  head += ':';
+  head += std::to_string(where.column);
+  head += ":\n";
+  return head;
+}
+
 void write_failure_notice(const Location& where, std::string_view message) {
   const TextPiece piece{message};
   write_failure_notice(where, std::span<const TextPiece>(&piece, 1));
 }
 
 void write_failure_notice(const Location& where, std::span<const TextPiece> message) {
-  std::string head;
-  head.reserve(512);
-  head += "\nthread '";
-  head += platform::current_thread_name();
-  head += "' (";
-  head += std::to_string(platform::current_thread_id());
-  head += ") panicked at ";
-  head += platform::to_native_separators(where.file);
-  head += ':';
-  head += std::to_string(where.line);
-  head += ':';
-  head += std::to_string(where.column);
-  head += ":\n";
+  std::string head =
+      notice_head(platform::current_thread_name(), platform::current_thread_id(), where);
   std::string tail = "\n";
   tail += backtrace_part();
 

@@ -11,6 +11,7 @@
 // runner writes one itself for an escaping exception or a terminate.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <source_location>
 #include <span>
@@ -29,6 +30,14 @@ struct Location {
   unsigned column = 0;
   static Location from(const std::source_location& loc);
 };
+
+// The first lines of every notice: "\nthread '{thread}' ({id}) panicked at
+// {file}:{line}:{col}:\n", the id left out (with its parentheses) when none
+// is given, and the file with the platform's separators. Used by the
+// notices written here and by the crash notices rendered ahead of a crash
+// (runner/crash_recorder.cc), which know the test but not its thread's id.
+std::string notice_head(std::string_view thread, std::optional<std::uint64_t> id,
+                        const Location& where);
 
 // Writes the notice without throwing: used by the checks, and by the runner
 // for failures that it observes itself (an exception of another type
