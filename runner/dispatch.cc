@@ -10,6 +10,7 @@
 
 #include "runner/channel.h"
 #include "runner/execute.h"
+#include "runner/queued_results.h"
 
 namespace runner {
 namespace {
@@ -117,15 +118,27 @@ class Dispatcher {
       CompletedTest ignored;
       ignored.id = id;
       ignored.outcome = Outcome{Outcome::kIgnored, {}};
+      mark_result_queued(desc.name.data());
       channel_->send(std::move(ignored));
       return true;
     }
+    // A mark an abandoned run left behind would say the test had finished.
+    unmark_result_queued(desc.name.data());
     auto failed_after_send = std::make_shared<std::atomic<bool>>(false);
     std::function<void()> body = [job = TestJob{id, desc, config_.capture, config_.time, measure},
                                   execute = config_.execute, channel = channel_,
                                   failed_after_send] {
-      channel->send(execute ? execute(job) : execute_test(job));
+      CompletedTest done = execute ? execute(job) : execute_test(job);
+      // Marked before the send, so that a crash of the process while the
+      // result waits for the coordinator is not put down to this test; but
+      // only once what the test left to run at its thread's end has run,
+      // which is still the test.
+      const void* test = job.desc.name.data();
+      const bool runs_after_send = thread_exit_handlers_pending();
+      if (!runs_after_send) mark_result_queued(test);
+      channel->send(std::move(done));
       if (run_thread_exit_handlers()) failed_after_send->store(true);
+      if (runs_after_send) mark_result_queued(test);
     };
     auto spawned = config_.spawn ? config_.spawn(std::string(desc.name), body)
                                  : platform::spawn_thread(std::string(desc.name), body);
@@ -155,6 +168,7 @@ class Dispatcher {
     }
     test.desc = &tests_[test.id];
     if (!report(events_.test_finished(test, tally_))) return false;
+    unmark_result_queued(test.desc->name.data());
     const bool stop = config_.fail_fast && test.outcome.is_failure();
     tally_.add(std::move(test));
     return !stop;

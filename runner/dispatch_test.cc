@@ -14,6 +14,7 @@
 #include "runner/failure.h"
 #include "runner/fan_out.h"
 #include "runner/interruption.h"
+#include "runner/queued_results.h"
 #include "runner/testing/recording_writer.h"
 
 namespace runner {
@@ -97,6 +98,14 @@ TestResult waits_a_while() {
 }
 // Stands for the interrupt watcher: records an interrupt while the test
 // runs, then waits a while.
+// Fails once its result is sent if the result was already marked queued
+// while what it left for its thread's end still ran: that code is the test
+// running, and a crash in it is the test's.
+constexpr std::string_view kLooksLate = "looks_late";
+TestResult looks_at_its_mark_late() {
+  at_thread_exit([] { RUNNER_ASSERT(!result_queued(kLooksLate.data())); });
+  return std::nullopt;
+}
 Interruption* g_interruption = nullptr;
 TestResult interrupts_the_run() {
   g_interruption->interrupt(15);
@@ -397,6 +406,44 @@ TEST_F(DispatchTest, TimesAreMeasuredAndSlowTestsFailWithErrorOnExcess) {
   EXPECT_EQ(writer.result_of("quick")->outcome.kind, Outcome::kOk);
   EXPECT_EQ(writer.result_of("fails")->outcome.kind, Outcome::kFailed);
   EXPECT_EQ(tally.time_failures.size(), 1u);
+}
+
+// Records, as each result is reported, whether its test's result was marked
+// queued (runner/queued_results.h).
+class QueuedLook : public RunEvents {
+ public:
+  IoStatus test_finished(const CompletedTest& t, const RunTally&) override {
+    seen.push_back(std::string(t.desc->name) +
+                   (result_queued(t.desc->name.data()) ? " queued" : ""));
+    return {};
+  }
+  std::vector<std::string> seen;
+};
+
+// A crash of the process while a result waits for the coordinator is not the
+// finished test's: the result is marked queued from before its send until
+// the coordinator has reported it.
+TEST_F(DispatchTest, AResultIsMarkedQueuedFromItsSendUntilItIsReported) {
+  TestDescriptor ignored = make("ignored", passes);
+  ignored.ignored = true;
+  const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails), ignored,
+                                             make(kLooksLate, looks_at_its_mark_late)};
+  for (std::uint64_t workers : {1u, 2u}) {
+    SCOPED_TRACE(workers);
+    config.workers = workers;
+    writer = RecordingWriter{};
+    QueuedLook look;
+    FanOut events;
+    events.add(look);
+    events.add(writer);
+    ASSERT_TRUE(dispatch_tests(tests, config, events, tally).io.ok());
+    EXPECT_THAT(look.seen, ::testing::UnorderedElementsAre("a queued", "b queued", "ignored queued",
+                                                           "looks_late queued"));
+    EXPECT_EQ(writer.result_of(kLooksLate)->outcome.kind, Outcome::kOk);
+    for (const TestDescriptor& desc : tests) {
+      EXPECT_FALSE(result_queued(desc.name.data())) << desc.name << " is still marked";
+    }
+  }
 }
 
 TEST_F(DispatchTest, BenchmarksRunOnceAsTestsOrAfterAllTestsWhenMeasured) {

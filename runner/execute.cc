@@ -106,6 +106,8 @@ CompletedTest execute_test(const TestJob& job) {
 
 void at_thread_exit(std::function<void()> fn) { t_exit_handlers.push_back(std::move(fn)); }
 
+bool thread_exit_handlers_pending() { return !t_exit_handlers.empty(); }
+
 bool run_thread_exit_handlers() {
   std::vector<std::function<void()>> handlers = std::move(t_exit_handlers);
   t_exit_handlers.clear();

@@ -34,6 +34,11 @@ CompletedTest execute_test(const TestJob& job);
 // after reporting success". Outside a running test, `fn` never runs.
 void at_thread_exit(std::function<void()> fn);
 
+// Whether at_thread_exit registered something on this thread that has not
+// run yet. The dispatcher asks before it sends a result: that code is still
+// the test running.
+bool thread_exit_handlers_pending();
+
 // Runs (and forgets) what at_thread_exit registered on this thread, in order
 // of registration, then forgets the test's source position on the thread.
 // Answers whether one of them failed. Called by the dispatcher after sending
