@@ -88,7 +88,10 @@ crash_status() {
 #   failed_has T    the test failed and T is one line of its text
 #   maybe_ok        passed, or has no result (an interrupt may come first)
 #   maybe_crashed T passed, has no result, or failed with T as last line
-#                   (a test that may have been in flight at a crash)
+#                   (a test that may have been in flight at a crash), or
+#                   with T's cause and "after this test finished, before its
+#                   result was reported" (it had finished, and its result
+#                   was still on its way to the report)
 #   maybe_cut       has no result, or failed (in flight at an interrupt)
 #   captured T      when the test passed, T is one line of its text
 rules=()
@@ -259,7 +262,11 @@ check_view() {
       failed_last) [ "$outcome" = failed ] && [ "$message" = "$text" ] || sound=false ;;
       failed_has) [ "$outcome" = failed ] && grep -qxF "$text" <<<"$lines" || sound=false ;;
       maybe_ok) [ "$outcome" != failed ] || sound=false ;;
-      maybe_crashed) [ "$outcome" != failed ] || [ "$message" = "$text" ] || sound=false ;;
+      maybe_crashed)
+        [ "$outcome" != failed ] || [ "$message" = "$text" ] ||
+          [ "$message" = "${text% while this test ran} after this test finished, before its result was reported" ] ||
+          sound=false
+        ;;
       maybe_cut) [ "$outcome" != ok ] || sound=false ;;
       captured) [ "$outcome" != ok ] || grep -qxF "$text" <<<"$lines" || sound=false ;;
       *) fail "unknown rule $kind" ;;

@@ -2,6 +2,7 @@
 
 #include "runner/capture.h"
 #include "runner/notice.h"
+#include "runner/queued_results.h"
 
 namespace runner {
 namespace {
@@ -124,12 +125,15 @@ void CrashRecorder::publish() {
 std::unique_ptr<CrashRecorder::Published> CrashRecorder::render() {
   auto published = std::make_unique<Published>();
   std::vector<CompletedTest> crashed;
-  const std::string message = crash_message(crash_cause_placeholder());
   for (const TestDescriptor* desc : in_flight_) {
+    // Whether the test was running is only known at the crash: its message
+    // is chosen then, the same in every ending.
+    const std::string message = crash_message_placeholder(crashed.size());
     crashed.push_back({0, desc, Outcome{Outcome::kFailedMsg, message}, std::nullopt, {}});
     published->in_flight.push_back(desc);
     published->notices.emplace_back().add_text(crash_notice(*desc));
   }
+  published->finished = std::make_unique<bool[]>(in_flight_.size());
   // The tally as it would end: the crashed tests folded in for the render,
   // taken out again after.
   const std::size_t failures = tally_.failures.size();
@@ -151,19 +155,31 @@ void CrashRecorder::stop_coordinator() noexcept {
   }
 }
 
+std::span<const bool> CrashRecorder::read_finished(const Published& published) noexcept {
+  const std::size_t count = published.in_flight.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    published.finished[i] = result_queued(published.in_flight[i]->name.data());
+  }
+  return {published.finished.get(), count};
+}
+
 void CrashRecorder::write_crash(std::string_view cause) const noexcept {
   const Published* published = published_.load(std::memory_order_acquire);
   if (published == nullptr) return;
+  const std::span<const bool> finished = read_finished(*published);
   const auto to_stderr = [](std::string_view piece) noexcept {
     platform::crash_write(platform::crash_stderr(), piece);
   };
+  // A test that had finished printed nothing more: its output went with
+  // its result.
   for (std::size_t i = 0; i < published->notices.size(); ++i) {
+    if (finished[i]) continue;
     write_running_capture(published->in_flight[i]->name.data(), to_stderr);
     published->notices[i].write(cause, to_stderr);
   }
   for (std::size_t i = 0; i < targets_.size() && i < published->endings.size(); ++i) {
     platform::ReportFile* file = targets_[i].file;
-    published->endings[i].write(cause, [file](std::string_view piece) {
+    published->endings[i].write(cause, finished, [file](std::string_view piece) {
       if (file != nullptr) {
         file->crash_write_all(piece);
       } else {
@@ -179,9 +195,12 @@ void CrashRecorder::write_crash(std::string_view cause) const noexcept {
 std::string CrashRecorder::crash_text(std::string_view cause) const {
   const Published* published = published_.load(std::memory_order_acquire);
   if (published == nullptr) return "";
+  const std::span<const bool> finished = read_finished(*published);
   std::string text;
-  for (const Ending& notice : published->notices) text += notice.str(cause);
-  for (const Ending& ending : published->endings) text += ending.str(cause);
+  for (std::size_t i = 0; i < published->notices.size(); ++i) {
+    if (!finished[i]) text += published->notices[i].str(cause);
+  }
+  for (const Ending& ending : published->endings) text += ending.str(cause, finished);
   return text;
 }
 

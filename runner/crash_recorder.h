@@ -11,12 +11,19 @@
 // coordinator at its next event, writes the notice to standard error and
 // each ending to its place (the console, the XML_OUTPUT_FILE document), and
 // the process dies by the signal.
+//
+// A test in flight may already have finished on its worker thread, its
+// result waiting for the coordinator (runner/queued_results.h): the crash
+// is not its, and the handler says so. Such a test gets no notice, and its
+// message in every ending says it finished before its result was reported;
+// it still counts as failed, since its result is lost with the process.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,7 +61,7 @@ class CrashRecorder final : public RunEvents {
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   IoStatus end_run(const RunTally& tally) override;
 
-  // What the handler writes for `cause` now, all in one text: the notice,
+  // What the handler writes for `cause` now, all in one text: the notices,
   // then each target's ending in order. For tests.
   std::string crash_text(std::string_view cause) const;
 
@@ -74,12 +81,20 @@ class CrashRecorder final : public RunEvents {
  private:
   // What the handler writes, rendered ahead.
   struct Published {
-    // To standard error, one a test in flight, each after what that test
-    // printed so far.
+    // To standard error, one a test in flight that was still running, each
+    // after what that test printed so far.
     std::vector<const TestDescriptor*> in_flight;
     std::vector<Ending> notices;
     std::vector<Ending> endings;  // one per target
+    // Room for the handler's reading of which tests in flight had finished,
+    // one a test: read once, so that the notices and every ending agree.
+    // Only one handler ever runs (platform/crash.h).
+    std::unique_ptr<bool[]> finished;
   };
+
+  // Fills `published.finished` from the marks of the queued results.
+  // Async-signal-safe.
+  static std::span<const bool> read_finished(const Published& published) noexcept;
 
   // Each event goes through these: enter waits forever once the process
   // crashes (it is about to end); leave publishes when `changed`.

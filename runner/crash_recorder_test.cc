@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/test_scratch_dir.h"
+#include "runner/queued_results.h"
 #include "runner/report/formats.h"
 #include "runner/report/memory_sink.h"
 #include "runner/report/report_test_support.h"
@@ -53,52 +56,95 @@ constexpr EndingCase kEndingCases[] = {
     {"junit, show output", Format::kJunit, true, true},
 };
 
+// Which tests in flight had finished on their threads when the process
+// crashed, their results still on the way to the coordinator: bit i for the
+// i-th test in flight.
+struct FinishedCase {
+  const char* label;
+  unsigned finished;
+};
+
+constexpr FinishedCase kFinishedCases[] = {
+    {"every test running", 0b00},
+    {"the first finished", 0b01},
+    {"the second finished", 0b10},
+    {"every test finished", 0b11},
+};
+
+// Marks a test's result as queued, as its worker does before sending it,
+// for the length of a scope.
+class QueuedResult {
+ public:
+  explicit QueuedResult(const TestDescriptor& desc) : test_(desc.name.data()) {
+    mark_result_queued(test_);
+  }
+  QueuedResult(const QueuedResult&) = delete;
+  QueuedResult& operator=(const QueuedResult&) = delete;
+  ~QueuedResult() { unmark_result_queued(test_); }
+
+ private:
+  const void* test_;
+};
+
 // The ending rendered while tests are in flight is exactly what the writer
-// writes when those tests then arrive failed with the crash's message and
-// the run ends: the render shares the events' code and leaves the writer
-// as it was.
+// writes when those tests then arrive failed with the crash's message (the
+// message of a finished test for those whose results were queued) and the
+// run ends: the render shares the events' code and leaves the writer as it
+// was. Only the tests that were running get a notice.
 TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
   for (const EndingCase& c : kEndingCases) {
-    SCOPED_TRACE(c.label);
-    MemorySink sink;
-    WriterSettings settings;
-    settings.multi_threaded = c.multi_threaded;
-    settings.show_output = c.show_output;
-    const auto writer = make_run_writer(c.format, sink, settings);
-    CrashRecorder recorder(
-        *writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, c.show_output);
-    RunTally tally;
-    tally.total = 4;
-    tally.filtered_out = 2;
-    std::vector<CompletedTest> finished = {
-        completed(kPasses, Outcome::kOk, "printed <&> \"quoted\"\n"),
-        completed(kFails, Outcome::kFailedMsg, "failing output\n", "assertion failed: 1 + 1 == 3")};
-    ASSERT_TRUE(recorder.begin_run(4, std::nullopt).ok());
-    for (CompletedTest& test : finished) {
-      ASSERT_TRUE(recorder.test_started(*test.desc).ok());
-      ASSERT_TRUE(recorder.test_finished(test, tally).ok());
-      tally.add(test);
-    }
-    std::vector<const TestDescriptor*> in_flight = {&kCrashes};
-    if (c.multi_threaded) in_flight.push_back(&kAlsoRuns);
-    for (const TestDescriptor* desc : in_flight) ASSERT_TRUE(recorder.test_started(*desc).ok());
+    for (const FinishedCase& f : kFinishedCases) {
+      std::vector<const TestDescriptor*> in_flight = {&kCrashes};
+      if (c.multi_threaded) in_flight.push_back(&kAlsoRuns);
+      if (f.finished >> in_flight.size() != 0) continue;  // no such test in flight
+      SCOPED_TRACE(std::string(c.label) + "; " + f.label);
+      MemorySink sink;
+      WriterSettings settings;
+      settings.multi_threaded = c.multi_threaded;
+      settings.show_output = c.show_output;
+      const auto writer = make_run_writer(c.format, sink, settings);
+      CrashRecorder recorder(*writer,
+                             {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
+                             c.show_output);
+      RunTally tally;
+      tally.total = 4;
+      tally.filtered_out = 2;
+      std::vector<CompletedTest> finished = {
+          completed(kPasses, Outcome::kOk, "printed <&> \"quoted\"\n"),
+          completed(kFails, Outcome::kFailedMsg, "failing output\n",
+                    "assertion failed: 1 + 1 == 3")};
+      ASSERT_TRUE(recorder.begin_run(4, std::nullopt).ok());
+      for (CompletedTest& test : finished) {
+        ASSERT_TRUE(recorder.test_started(*test.desc).ok());
+        ASSERT_TRUE(recorder.test_finished(test, tally).ok());
+        tally.add(test);
+      }
+      for (const TestDescriptor* desc : in_flight) ASSERT_TRUE(recorder.test_started(*desc).ok());
+      std::vector<std::unique_ptr<QueuedResult>> queued;
+      for (std::size_t i = 0; i < in_flight.size(); ++i) {
+        if ((f.finished >> i) & 1) queued.push_back(std::make_unique<QueuedResult>(*in_flight[i]));
+      }
 
-    const std::string crash = recorder.crash_text(kCause);
-    const std::size_t written = sink.text().size();
-    for (const TestDescriptor* desc : in_flight) {
-      const CompletedTest failed = completed(*desc, Outcome::kFailedMsg, "", crash_message(kCause));
-      ASSERT_TRUE(writer->test_finished(failed, tally).ok());
-      tally.add(failed);
+      const std::string crash = recorder.crash_text(kCause);
+      const std::size_t written = sink.text().size();
+      std::string notice;
+      for (std::size_t i = 0; i < in_flight.size(); ++i) {
+        const TestDescriptor& desc = *in_flight[i];
+        const bool was_finished = (f.finished >> i) & 1;
+        const CompletedTest failed =
+            completed(desc, Outcome::kFailedMsg, "",
+                      was_finished ? finished_crash_message(kCause) : crash_message(kCause));
+        ASSERT_TRUE(writer->test_finished(failed, tally).ok());
+        tally.add(failed);
+        if (!was_finished) {
+          notice += "\nthread '" + std::string(desc.name) + "' panicked at :0:0:\n" +
+                    crash_message(kCause) + "\n";
+        }
+      }
+      ASSERT_TRUE(writer->end_run(tally).ok());
+      const std::string ending = sink.text().substr(written);
+      EXPECT_EQ(without_run_time(crash), without_run_time(notice + ending));
     }
-    ASSERT_TRUE(writer->end_run(tally).ok());
-    const std::string ending = sink.text().substr(written);
-
-    std::string notice;
-    for (const TestDescriptor* desc : in_flight) {
-      notice += "\nthread '" + std::string(desc->name) + "' panicked at :0:0:\n" +
-                crash_message(kCause) + "\n";
-    }
-    EXPECT_EQ(without_run_time(crash), without_run_time(notice + ending));
   }
 }
 
@@ -152,10 +198,26 @@ std::string read_text(const std::string& path) {
 }
 
 // XML_OUTPUT_FILE: a whole document under the name, never a half one; the
-// crash path writes the rest and renames too.
+// crash path writes the rest and renames too, with the message the crash
+// handler chose for the test in flight.
 TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
-  for (const bool crash : {false, true}) {
-    SCOPED_TRACE(crash ? "crash" : "normal end");
+  enum class End { kNormal, kCrash, kCrashAfterTheTestFinished };
+  struct Case {
+    const char* label;
+    End end;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"normal end", End::kNormal,
+       "the test process crashed with SIGSEGV (segmentation fault) while this test ran"},
+      {"crash", End::kCrash,
+       "the test process crashed with SIGSEGV (segmentation fault) while this test ran"},
+      {"crash after the test finished", End::kCrashAfterTheTestFinished,
+       "the test process crashed with SIGSEGV (segmentation fault) after this test finished, "
+       "before its result was reported"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     platform::TestScratchDir dir;
     const std::string path = dir.at("report.xml");
     auto created = XmlOutputFile::create(path, {});
@@ -171,14 +233,15 @@ TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
     ASSERT_TRUE(recorder.test_started(kCrashes).ok());
     EXPECT_FALSE(platform::path_exists(path)) << "no document before the run ends";
     EXPECT_TRUE(platform::path_exists(path + ".tmp"));
-    if (crash) {
-      recorder.write_crash(kCause);
-    } else {
-      const CompletedTest failed =
-          completed(kCrashes, Outcome::kFailedMsg, "", crash_message(kCause));
+    if (c.end == End::kNormal) {
+      const CompletedTest failed = completed(kCrashes, Outcome::kFailedMsg, "", c.message);
       ASSERT_TRUE(recorder.test_finished(failed, tally).ok());
       tally.add(failed);
       ASSERT_TRUE(recorder.end_run(tally).ok());
+    } else {
+      std::optional<QueuedResult> queued;
+      if (c.end == End::kCrashAfterTheTestFinished) queued.emplace(kCrashes);
+      recorder.write_crash(kCause);
     }
     EXPECT_FALSE(platform::path_exists(path + ".tmp"));
     EXPECT_EQ(read_text(path),
@@ -186,9 +249,10 @@ TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
               "package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" tests=\"2\" skipped=\"0\" >"
               "<testcase classname=\"integration\" name=\"a_passes\" time=\"0\"/>"
               "<testcase classname=\"integration\" name=\"b_segfaults\" time=\"0\">"
-              "<failure message=\"the test process crashed with SIGSEGV (segmentation fault) "
-              "while this test ran\" type=\"assert\"/></testcase>"
-              "<system-out/><system-err/></testsuite></testsuites>\n");
+              "<failure message=\"" +
+                  std::string(c.message) +
+                  "\" type=\"assert\"/></testcase>"
+                  "<system-out/><system-err/></testsuite></testsuites>\n");
   }
 }
 

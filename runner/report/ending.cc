@@ -1,46 +1,98 @@
 #include "runner/report/ending.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
 namespace runner {
 
-std::string_view crash_cause_placeholder() {
-  static const std::string placeholder = [] {
-    // Not a secret: anything that differs between runs will do.
+namespace {
+
+// The part of the placeholders drawn at random for the process. Not a
+// secret: anything that differs between runs will do.
+const std::string& placeholder_tag() {
+  static const std::string tag = [] {
     const auto seed =
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::string text = "@@crash-cause-";
+    std::string text;
     for (int i = 0; i < 16; ++i) text += "0123456789abcdef"[(seed >> (4 * i)) & 0xF];
-    return text + "@@";
+    return text;
   }();
+  return tag;
+}
+
+// A message placeholder is this, the test's index in decimal, then "@@".
+const std::string& message_placeholder_start() {
+  static const std::string start = "@@crash-message-" + placeholder_tag() + "-";
+  return start;
+}
+
+}  // namespace
+
+std::string_view crash_cause_placeholder() {
+  static const std::string placeholder = "@@crash-cause-" + placeholder_tag() + "@@";
   return placeholder;
 }
 
+std::string crash_message_placeholder(std::size_t test) {
+  return message_placeholder_start() + std::to_string(test) + "@@";
+}
+
 std::string crash_message(std::string_view cause) {
-  std::string message = "the test process crashed with ";
+  std::string message(kCrashMessageHead);
   message += cause;
-  message += " while this test ran";
+  message += kCrashMessageRunning;
   return message;
 }
 
+std::string finished_crash_message(std::string_view cause) {
+  std::string message(kCrashMessageHead);
+  message += cause;
+  message += kCrashMessageFinished;
+  return message;
+}
+
+void Ending::add_literal(std::string_view text) {
+  if (text.empty()) return;
+  if (!segments_.empty() && segments_.back().kind == Segment::kText &&
+      segments_.back().begin + segments_.back().length == text_.size()) {
+    segments_.back().length += text.size();
+  } else {
+    segments_.push_back({Segment::kText, text_.size(), text.size(), nullptr});
+  }
+  text_ += text;
+}
+
 void Ending::add_text(std::string_view text) {
-  const std::string_view placeholder = crash_cause_placeholder();
+  const std::string_view cause = crash_cause_placeholder();
+  const std::string_view message = message_placeholder_start();
   while (!text.empty()) {
-    const std::size_t at = text.find(placeholder);
-    const std::string_view before = text.substr(0, at);
-    if (!before.empty()) {
-      if (!segments_.empty() && segments_.back().kind == Segment::kText &&
-          segments_.back().begin + segments_.back().length == text_.size()) {
-        segments_.back().length += before.size();
-      } else {
-        segments_.push_back({Segment::kText, text_.size(), before.size(), nullptr});
-      }
-      text_ += before;
-    }
+    const std::size_t at_cause = text.find(cause);
+    const std::size_t at_message = text.find(message);
+    const std::size_t at = std::min(at_cause, at_message);
+    add_literal(text.substr(0, at));
     if (at == std::string_view::npos) break;
-    segments_.push_back({Segment::kCause, 0, 0, nullptr});
-    text.remove_prefix(at + placeholder.size());
+    text.remove_prefix(at);
+    if (at == at_cause) {
+      segments_.push_back({Segment::kCause, 0, 0, nullptr});
+      text.remove_prefix(cause.size());
+      continue;
+    }
+    // The test's index, then the closing "@@"; anything else (which no
+    // render makes) stays text.
+    std::size_t test = 0;
+    std::size_t end = message.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+      test = test * 10 + static_cast<std::size_t>(text[end] - '0');
+      ++end;
+    }
+    if (end == message.size() || text.substr(end, 2) != "@@") {
+      add_literal(text.substr(0, message.size()));
+      text.remove_prefix(message.size());
+      continue;
+    }
+    segments_.push_back({Segment::kMessage, test, 0, nullptr});
+    text.remove_prefix(end + 2);
   }
 }
 
@@ -48,9 +100,9 @@ void Ending::add_shared(const GrowingText& text, std::size_t length) {
   if (length != 0) segments_.push_back({Segment::kShared, 0, length, &text});
 }
 
-std::string Ending::str(std::string_view cause) const {
+std::string Ending::str(std::string_view cause, std::span<const bool> finished) const {
   std::string text;
-  write(cause, [&](std::string_view piece) { text += piece; });
+  write(cause, finished, [&](std::string_view piece) { text += piece; });
   return text;
 }
 

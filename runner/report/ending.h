@@ -2,13 +2,15 @@
 // would still write if the tests now in flight ended failed by a crash and
 // the run ended at once.
 //
-// The crash's cause is only known when it happens, so the ending is kept as
-// segments: literal text, the cause (written where the rendered text had
-// crash_cause_placeholder()), and a prefix of a GrowingText that the writer
-// keeps anyway (the JUnit document's finished test cases), so that an
-// ending costs what the tests in flight and the summary cost, not the whole
-// run. Writing an ending allocates nothing and takes no lock: the crash
-// handler does it.
+// Two things are only known when the crash happens, so the ending is kept
+// as segments: literal text; the cause (written where the rendered text had
+// crash_cause_placeholder()); each crashed test's message (written where it
+// had crash_message_placeholder(i)), which says whether the test was running
+// or had already finished and only its result was still on its way; and a
+// prefix of a GrowingText that the writer keeps anyway (the JUnit
+// document's finished test cases), so that an ending costs what the tests
+// in flight and the summary cost, not the whole run. Writing an ending
+// allocates nothing and takes no lock: the crash handler does it.
 #pragma once
 
 #include <span>
@@ -27,23 +29,46 @@ namespace runner {
 // the process so that a test's own output does not hold it by chance.
 std::string_view crash_cause_placeholder();
 
-// The failure message of a test in flight when the process crashed:
+// What a report shows in place of the failure message of the `test`-th
+// crashed test when it is rendered ahead (render_crash_ending's `crashed`,
+// counted from 0): ASCII that every format's escaping leaves alone, like the
+// cause's placeholder.
+std::string crash_message_placeholder(std::size_t test);
+
+// The failure message of a test that was running when the process crashed:
 // "the test process crashed with {cause} while this test ran".
 std::string crash_message(std::string_view cause);
 
+// The failure message of a test that had finished when the process crashed,
+// its result lost on the way to the report:
+// "the test process crashed with {cause} after this test finished, before
+// its result was reported".
+std::string finished_crash_message(std::string_view cause);
+
+// The pieces of both messages, around the cause: what Ending::write puts in
+// place of a message placeholder. No format escapes any of their bytes.
+inline constexpr std::string_view kCrashMessageHead = "the test process crashed with ";
+inline constexpr std::string_view kCrashMessageRunning = " while this test ran";
+inline constexpr std::string_view kCrashMessageFinished =
+    " after this test finished, before its result was reported";
+
 class Ending {
  public:
-  // Appends `text`; every crash_cause_placeholder() in it becomes the cause.
+  // Appends `text`; every crash_cause_placeholder() in it becomes the cause,
+  // every crash_message_placeholder(i) the i-th crashed test's message.
   void add_text(std::string_view text);
   // Appends the first `length` bytes of `text`, which must outlive the
   // ending and keep those bytes.
   void add_shared(const GrowingText& text, std::size_t length);
   bool empty() const { return segments_.empty(); }
 
-  // Calls `out` with each piece in order, `cause` for each placeholder.
+  // Calls `out` with each piece in order: `cause` for each cause
+  // placeholder, and for the i-th test's message placeholder
+  // finished_crash_message(cause) when `finished[i]` is true, else
+  // crash_message(cause) (also for an i beyond `finished`).
   // Async-signal-safe when `out` is.
   template <typename Out>
-  void write(std::string_view cause, Out&& out) const noexcept {
+  void write(std::string_view cause, std::span<const bool> finished, Out&& out) const noexcept {
     for (const Segment& segment : segments_) {
       switch (segment.kind) {
         case Segment::kText:
@@ -52,24 +77,38 @@ class Ending {
         case Segment::kCause:
           out(cause);
           break;
+        case Segment::kMessage: {
+          const bool done = segment.begin < finished.size() && finished[segment.begin];
+          out(kCrashMessageHead);
+          out(cause);
+          out(done ? kCrashMessageFinished : kCrashMessageRunning);
+          break;
+        }
         case Segment::kShared:
           segment.shared->for_each_piece(segment.length, out);
           break;
       }
     }
   }
+  // The same with every crashed test running.
+  template <typename Out>
+  void write(std::string_view cause, Out&& out) const noexcept {
+    write(cause, {}, out);
+  }
 
   // The ending as one string, for tests and for checks.
-  std::string str(std::string_view cause) const;
+  std::string str(std::string_view cause, std::span<const bool> finished = {}) const;
 
  private:
   struct Segment {
-    enum Kind { kText, kCause, kShared };
+    enum Kind { kText, kCause, kMessage, kShared };
     Kind kind = kText;
-    std::size_t begin = 0;  // into text_, with kText
+    std::size_t begin = 0;  // into text_ with kText; the test's index with kMessage
     std::size_t length = 0;
     const GrowingText* shared = nullptr;
   };
+  void add_literal(std::string_view text);
+
   std::string text_;
   std::vector<Segment> segments_;
 };
@@ -91,8 +130,8 @@ class CrashEndingSource {
  public:
   virtual ~CrashEndingSource() = default;
   // Appends to `ending` what this consumer would write if each of `crashed`
-  // (in that order; each failed with a message holding the placeholder)
-  // arrived through test_finished now and the run then ended with `tally`
+  // (in that order; the i-th failed with crash_message_placeholder(i) as its
+  // message) arrived through test_finished now and the run then ended with `tally`
   // (which counts them). Called on the coordinating thread after each event
   // that changes the ending; must not change what the consumer writes later.
   virtual void render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
