@@ -36,6 +36,17 @@ foreach(pair b_segfaults:SEGV c_aborts:ABRT d_divides_by_zero:FPE e_thread_throw
   endforeach()
 endforeach()
 
+# A test that finished, its result not yet reported, when the other test
+# crashes the process (fixtures/crash_queued): never named as the crashed
+# one, in every format and in XML_OUTPUT_FILE (e2e/crash_queued_case.sh).
+foreach(format pretty terse json junit)
+  add_test(NAME e2e.crash_queued_${format}
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/crash_queued_case.sh $<TARGET_FILE:crash_queued> ${format}
+            ${CMAKE_SOURCE_DIR}/e2e/golden/crash_queued/${format}.txt
+            ${CMAKE_BINARY_DIR}/e2e-actual/crash_queued/${format}.txt)
+  set_tests_properties(e2e.crash_queued_${format} PROPERTIES TIMEOUT 120)
+endforeach()
+
 # XML_OUTPUT_FILE after a set-up error, a normal end and an interrupt.
 add_test(NAME e2e.xml_output_file
   COMMAND ${CMAKE_SOURCE_DIR}/e2e/xml_output_file_case.sh $<TARGET_FILE:crash_table>
