@@ -39,6 +39,9 @@ endforeach()
 # A test that finished, its result not yet reported, when the other test
 # crashes the process (fixtures/crash_queued): never named as the crashed
 # one, in every format and in XML_OUTPUT_FILE (e2e/crash_queued_case.sh).
+# Not under Wine: there the crash is handled only once a_finishes' thread
+# has ended, thread-locals and all, so its result is reported first and the
+# window this case needs never opens.
 foreach(format pretty terse json junit)
   add_test(NAME e2e.crash_queued_${format}
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/crash_queued_case.sh $<TARGET_FILE:crash_queued> ${format}
