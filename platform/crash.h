@@ -43,11 +43,13 @@ extern const std::uint32_t kAbortCode;
 // Called once, by the first thread that faults, with the cause.
 using CrashHandler = void (*)(const CrashCause& cause) noexcept;
 
-// Makes `handler` the process's handler of fatal faults, with an alternate
-// signal stack for the calling thread (so a stack overflow there can still
-// be reported). A second thread that faults while the first is in the
-// handler waits until the process is gone. Call once, before threads start;
-// later calls replace the handler.
+// Makes `handler` the process's handler of fatal faults, with room set aside
+// for it on the calling thread, so that a stack overflow there can still be
+// reported: an alternate signal stack (POSIX), or 64 KiB of the thread's
+// stack kept back for it (Windows, which runs the handler on the overflowed
+// stack). Threads from spawn_thread set the same room aside. A second thread
+// that faults while the first is in the handler waits until the process is
+// gone. Call once, before threads start; later calls replace the handler.
 Status install_crash_handler(CrashHandler handler);
 
 // The raw standard output and standard error, for crash_write.

@@ -16,11 +16,35 @@ struct CauseCase {
   const char* text;
 };
 
+// The sanitizers take the fault signals for themselves.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define CRASH_TEST_FAULTS 1
+
+// Recurses until the stack runs out; the volatile frame and the work after
+// the call keep the compiler from making it a loop, the flag from calling it
+// endless.
+volatile bool g_never = false;
+
+int overflow_stack(int depth) {
+  if (g_never) return 0;
+  volatile char frame[512];
+  frame[depth % sizeof(frame)] = static_cast<char>(depth);
+  return overflow_stack(depth + 1) + frame[0];
+}
+
+#endif
+
+}  // namespace
+}  // namespace platform
+
 #ifdef _WIN32
 #include "platform/crash_test_win32.inc"
 #else
 #include "platform/crash_test_posix.inc"
 #endif
+
+namespace platform {
+namespace {
 
 TEST(Crash, CausesAreNamedAsReportsShowThem) {
   for (const CauseCase& c : kCauseCases) {

@@ -46,6 +46,27 @@ class ScopedHandle {
   HANDLE h_ = nullptr;
 };
 
+// What a thread keeps of its stack for the crash handler (crash.h): Windows
+// runs the unhandled-exception filter on the faulting thread's own stack, and
+// after EXCEPTION_STACK_OVERFLOW that stack has only this guarantee left.
+// Under Wine the exception's dispatch and the runner's handler (notice,
+// endings, the report file's rename) took about 7 KiB, and the death test in
+// crash_test_win32.inc, which raises the overflow where the kept part begins,
+// fails below 16 KiB; 64 KiB, the size of a POSIX thread's signal stack,
+// leaves room for what Windows' own calls take where Wine's take less.
+inline constexpr ULONG kCrashStackGuarantee = 64 * 1024;
+
+// Keeps kCrashStackGuarantee of the calling thread's stack for the handler of
+// its stack overflow (SetThreadStackGuarantee, which never shrinks what a
+// thread keeps). False when the stack is too small to keep that much; the
+// thread then runs as before, and an overflow on it may end the process
+// before the handler has written anything. Called by every thread that
+// spawn_thread starts and by the thread that installs the crash handler.
+inline bool keep_crash_stack() {
+  ULONG size = kCrashStackGuarantee;
+  return SetThreadStackGuarantee(&size) != 0;
+}
+
 // UTF-8 to UTF-16 for the wide Windows calls; ill-formed input becomes U+FFFD.
 inline std::wstring widen(std::string_view utf8) {
   if (utf8.empty()) return {};
