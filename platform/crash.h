@@ -49,7 +49,8 @@ using CrashHandler = void (*)(const CrashCause& cause) noexcept;
 // stack kept back for it (Windows, which runs the handler on the overflowed
 // stack). Threads from spawn_thread set the same room aside. A second thread
 // that faults while the first is in the handler waits until the process is
-// gone. Call once, before threads start; later calls replace the handler.
+// gone; the handler's own thread faulting again ends the process at once.
+// Call once, before threads start; later calls replace the handler.
 Status install_crash_handler(CrashHandler handler);
 
 // The raw standard output and standard error, for crash_write.

@@ -32,6 +32,11 @@ int overflow_stack(int depth) {
   return overflow_stack(depth + 1) + frame[0];
 }
 
+void store_through_null() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 42;
+}
+
 #endif
 
 }  // namespace
@@ -45,6 +50,27 @@ int overflow_stack(int depth) {
 
 namespace platform {
 namespace {
+
+#ifdef CRASH_TEST_FAULTS
+
+void fault_again(const CrashCause& /*cause*/) noexcept {
+  crash_write(crash_stderr(), "crash handler: faulting again\n");
+  store_through_null();
+}
+
+// A handler that faults itself (on Windows: runs out of the stack its thread
+// kept for it) cannot go on, but the process must still end, and by the
+// fault, instead of waiting for the handler.
+TEST(CrashDeathTest, AFaultInTheHandlerEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (install_crash_handler(fault_again)) store_through_null();
+      },
+      kDiesOfAnAccessFault, "crash handler: faulting again");
+}
+
+#endif
 
 TEST(Crash, CausesAreNamedAsReportsShowThem) {
   for (const CauseCase& c : kCauseCases) {
