@@ -77,8 +77,12 @@ class RunningChild {
 
 #if defined(_WIN32)
 #include "platform/process_win32.inc"
+// After the process code, whose helpers it uses.
+#include "platform/fork_server_win32.inc"
 #else
 #include "platform/process_posix.inc"
+// After the process code, whose helpers it uses.
+#include "platform/fork_server_posix.inc"
 #endif
 
 namespace platform {

@@ -14,6 +14,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,6 +148,49 @@ class InheritedChannel {
   explicit InheritedChannel(std::intptr_t end) : end_(end) {}
   std::intptr_t end_;  // a descriptor or a handle; -1 when moved from
 };
+
+// Children that are forks of one copy of a program, started once, instead
+// of new starts of the program: for a caller that starts its own program
+// again and again (each test's own process, TEST_RUNNER_ISOLATION=process),
+// since a fork of a process that has done its start costs a fraction of a
+// new start. The copy, the fork server, runs serve_forks and starts no
+// thread, so that each child begins where the server stands: the program's
+// start done, nothing else, on a single thread. POSIX only: on Windows,
+// which has no fork, `start` fails with ErrorKind::Unsupported and callers
+// start the program each time.
+class ForkServer {
+ public:
+  // Starts `argv` with exactly `env`, plus `variable` naming the server's
+  // end of the requests, for the program to hand to serve_forks. The server
+  // leads a process group of its own, reads the null device and writes its
+  // standard output there; its standard error is ours.
+  static Result<std::unique_ptr<ForkServer>> start(const std::vector<std::string>& argv,
+                                                   EnvList env, std::string_view variable);
+  ForkServer(const ForkServer&) = delete;
+  ForkServer& operator=(const ForkServer&) = delete;
+  // Ends the server; the children it started go on to their own ends.
+  ~ForkServer();
+
+  // run_with_channel for a fork of the server: the child's environment is
+  // the server's with `extra` set (and the channel variable). Limits, tree
+  // kill, the table of running children and the result as run_with_channel.
+  // Fails when the server does not answer. Safe from several threads.
+  Result<ProcessResult> run(const EnvList& extra, const ChannelRun& how);
+
+ private:
+  ForkServer(std::intptr_t requests, std::intptr_t pid) : requests_(requests), pid_(pid) {}
+  std::intptr_t requests_;  // our end of the requests
+  std::intptr_t pid_;       // the server
+  std::mutex mutex_;        // one request at a time
+};
+
+// The fork server's side: when `variable` is set, serves the requests on the
+// end it names until the client is gone, and answers true; false at once
+// when it is not set. In each child, with the request's environment set,
+// `variable` unset and the standard streams and channel in place, `child`
+// runs, and what it answers is the child's exit status (through exit()).
+// Called first thing by the program, before it starts any thread.
+bool serve_forks(std::string_view variable, const std::function<int()>& child);
 
 // How a child's ending reads after "the test's process ended ", when it was
 // not an ordinary exit: "by SIGSEGV (segmentation fault)" for a POSIX
