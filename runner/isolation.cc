@@ -28,6 +28,9 @@ namespace {
 constexpr std::string_view kChildTest = "TEST_RUNNER_CHILD_TEST";
 constexpr std::string_view kChildChannel = "TEST_RUNNER_CHILD_CHANNEL";
 constexpr std::string_view kChildFlags = "TEST_RUNNER_CHILD_FLAGS";
+// Names the request socket of the copy of this executable that forks the
+// tests' processes (platform::ForkServer).
+constexpr std::string_view kForkServer = "TEST_RUNNER_FORK_SERVER";
 
 // Settings of the parent that would make a child write files of the run's.
 constexpr std::string_view kParentOnly[] = {"XML_OUTPUT_FILE", "TEST_SHARD_STATUS_FILE"};
@@ -64,21 +67,41 @@ struct ChildLaunch {
   // Whether a test's notice has told how to get a backtrace: the later
   // children then leave it out, as the later notices of one process do.
   std::atomic<bool> hint_written{false};
+  // Forks the children where the system can (POSIX); none: each child is a
+  // new start of the executable, as on Windows, or once the server is gone.
+  std::unique_ptr<platform::ForkServer> server;
+  std::atomic<bool> server_gone{false};
 };
+
+// Starts the test's process: a fork of the server where there is one, else
+// a new start of the executable. A server that no longer answers is left
+// for the rest of the run, which then starts each child anew.
+platform::Result<platform::ProcessResult> start_child(ChildLaunch& launch,
+                                                      const platform::EnvList& extra,
+                                                      const platform::ChannelRun& how) {
+  if (launch.server && !launch.server_gone.load()) {
+    auto forked = launch.server->run(extra, how);
+    if (forked || forked.error().kind() != platform::ErrorKind::BrokenPipe) return forked;
+    launch.server_gone.store(true);
+  }
+  platform::EnvList env = launch.env;
+  for (const auto& [name, value] : extra) platform::env_list_set(env, name, value);
+  return platform::run_with_channel({launch.exe}, env, how);
+}
 
 CompletedTest run_in_child(const TestJob& job, ChildLaunch& launch) {
   CompletedTest done;
   done.id = job.id;
-  platform::EnvList env = launch.env;
-  platform::env_list_set(env, kChildTest, job.desc.name);
-  platform::env_list_set(env, kChildFlags, child_flags(job, launch.hint_written.load()));
+  const platform::EnvList extra = {
+      {std::string(kChildTest), std::string(job.desc.name)},
+      {std::string(kChildFlags), child_flags(job, launch.hint_written.load())}};
   platform::ChannelRun how;
   how.channel_variable = kChildChannel;
   how.inherit_output = !job.capture;
   how.limits.time_limit = launch.kill_after;
   how.limits.stop_grace = kChildStopGrace;
   const auto start = std::chrono::steady_clock::now();
-  auto ran = platform::run_with_channel({launch.exe}, env, how);
+  auto ran = start_child(launch, extra, how);
   if (!ran) {
     done.outcome = Outcome{Outcome::kFailedMsg,
                            "the test's process could not be started: " + ran.error().message()};
@@ -130,46 +153,18 @@ int child_error(const std::string& message) {
   return 101;
 }
 
-}  // namespace
-
-std::optional<std::string> child_test_name(const EnvLookup& env) { return env(kChildTest); }
-
-std::string child_ending_message(const platform::ExitStatus& status,
-                                 std::optional<std::string_view> killed_after) {
-  if (killed_after) {
-    return "the test ran longer than TEST_RUNNER_KILL_AFTER (" + std::string(*killed_after) +
-           "s) and was killed";
-  }
-  if (const std::string ending = platform::abnormal_ending(status); !ending.empty()) {
-    return "the test's process ended " + ending;
-  }
-  return "the test's process exited with status " + std::to_string(status.code.value_or(0)) +
-         " before it reported a result";
-}
-
-platform::Result<TestExecutor> child_process_executor(const IsolationSettings& settings) {
-  auto exe = platform::current_exe_path();
-  if (!exe) return exe.error();
-  auto launch = std::make_shared<ChildLaunch>();
-  launch->exe = std::move(exe.value());
-  launch->env = platform::env_snapshot();
-  for (std::string_view name : kParentOnly) platform::env_list_remove(launch->env, name);
-  launch->kill_after = settings.kill_after;
-  launch->kill_after_text = settings.kill_after_text;
-  return TestExecutor([launch](const TestJob& job) { return run_in_child(job, *launch); });
-}
-
-std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env) {
-  const std::optional<std::string> name = child_test_name(env);
-  if (!name) return std::nullopt;
+// Runs test `name` as this process's one test and hands its result to the
+// parent on the channel; answers the exit status.
+int run_one_test(std::span<const TestDescriptor> table, const EnvLookup& env,
+                 const std::string& name) {
   // Printed bytes go out as they are written, so that printf, the streams
   // and raw writes keep their order on the one pipe, and a crash loses none.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   platform::end_quietly_on_crash();
   auto channel = platform::InheritedChannel::take(env(kChildChannel).value_or(""));
   if (!channel) return child_error(channel.error().message());
-  const TestDescriptor* desc = find_test(table, *name);
-  if (desc == nullptr) return child_error("no test is named `" + *name + "`");
+  const TestDescriptor* desc = find_test(table, name);
+  if (desc == nullptr) return child_error("no test is named `" + name + "`");
   const std::string flags = env(kChildFlags).value_or("");
 
   TestJob job;
@@ -197,6 +192,55 @@ std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, cons
     return child_error(s.error().message());
   }
   return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> child_test_name(const EnvLookup& env) { return env(kChildTest); }
+
+std::string child_ending_message(const platform::ExitStatus& status,
+                                 std::optional<std::string_view> killed_after) {
+  if (killed_after) {
+    return "the test ran longer than TEST_RUNNER_KILL_AFTER (" + std::string(*killed_after) +
+           "s) and was killed";
+  }
+  if (const std::string ending = platform::abnormal_ending(status); !ending.empty()) {
+    return "the test's process ended " + ending;
+  }
+  return "the test's process exited with status " + std::to_string(status.code.value_or(0)) +
+         " before it reported a result";
+}
+
+platform::Result<TestExecutor> child_process_executor(const IsolationSettings& settings) {
+  auto exe = platform::current_exe_path();
+  if (!exe) return exe.error();
+  auto launch = std::make_shared<ChildLaunch>();
+  launch->exe = std::move(exe.value());
+  launch->env = platform::env_snapshot();
+  for (std::string_view name : kParentOnly) platform::env_list_remove(launch->env, name);
+  launch->kill_after = settings.kill_after;
+  launch->kill_after_text = settings.kill_after_text;
+  // Without a server (Windows, or one that cannot be started) every child
+  // is a new start, which only costs more.
+  if (auto server = platform::ForkServer::start({launch->exe}, launch->env, kForkServer)) {
+    launch->server = std::move(server.value());
+  }
+  return TestExecutor([launch](const TestJob& job) { return run_in_child(job, *launch); });
+}
+
+std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env) {
+  // The fork server: each of its children runs one test, from the state the
+  // server has after its start, with the test named in its environment.
+  if (env(kForkServer)) {
+    (void)platform::serve_forks(kForkServer, [table] {
+      const std::optional<std::string> name = child_test_name(process_env());
+      return name ? run_one_test(table, process_env(), *name) : child_error("no test named");
+    });
+    return 0;
+  }
+  const std::optional<std::string> name = child_test_name(env);
+  if (!name) return std::nullopt;
+  return run_one_test(table, env, *name);
 }
 
 }  // namespace runner

@@ -1,6 +1,8 @@
 // Tests in processes of their own (TEST_RUNNER_ISOLATION=process).
 //
-// The runner starts its own executable again for each test. The child finds
+// Each test runs in a child process of the runner's own executable: on
+// POSIX a fork of a copy of it started once for the run, which does nothing
+// but start (platform::ForkServer), elsewhere a new start. The child finds
 // in its environment which test to run and how (capture, times, benchmark),
 // runs that one test on a thread named after it as a worker would, and hands
 // the judged result back on a channel of its own (runner/child_protocol.h).
