@@ -18,15 +18,23 @@ void mark_result_queued(const void* test) noexcept {
   if (test == nullptr || result_queued(test)) return;
   for (std::atomic<const void*>& slot : g_queued) {
     const void* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, test)) return;
+    if (slot.load(std::memory_order_relaxed) == nullptr &&
+        slot.compare_exchange_strong(empty, test)) {
+      return;
+    }
   }
 }
 
 void unmark_result_queued(const void* test) noexcept {
   if (test == nullptr) return;
+  // Looked at before it is claimed: a locked exchange on each of the slots
+  // would cost every test of a run the time of a thousand of them.
   for (std::atomic<const void*>& slot : g_queued) {
     const void* expected = test;
-    if (slot.compare_exchange_strong(expected, nullptr)) return;
+    if (slot.load(std::memory_order_relaxed) == test &&
+        slot.compare_exchange_strong(expected, nullptr)) {
+      return;
+    }
   }
 }
 
