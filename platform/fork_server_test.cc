@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,14 +61,14 @@ TEST(ForkServer, ChildRunsAsRunWithChannelWould) {
     std::optional<milliseconds> limit;
     RunEnd end;
     std::optional<std::uint32_t> code;
-    int signal;
+    std::string_view signal;  // its name; empty for an exit
   };
   const Case cases[] = {
-      {"exit:0", std::nullopt, RunEnd::kFinished, 0, 0},
-      {"exit:3", std::nullopt, RunEnd::kFinished, 3, 0},
-      {"abort", std::nullopt, RunEnd::kFinished, std::nullopt, SIGABRT},
-      {"hang", milliseconds(300), RunEnd::kTimedOut, std::nullopt, SIGTERM},
-      {"ignore-term", milliseconds(300), RunEnd::kTimedOut, std::nullopt, SIGKILL},
+      {"exit:0", std::nullopt, RunEnd::kFinished, 0, ""},
+      {"exit:3", std::nullopt, RunEnd::kFinished, 3, ""},
+      {"abort", std::nullopt, RunEnd::kFinished, std::nullopt, "SIGABRT"},
+      {"hang", milliseconds(300), RunEnd::kTimedOut, std::nullopt, "SIGTERM"},
+      {"ignore-term", milliseconds(300), RunEnd::kTimedOut, std::nullopt, "SIGKILL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.todo));
@@ -81,7 +80,7 @@ TEST(ForkServer, ChildRunsAsRunWithChannelWould) {
     const ProcessResult& result = ran.value();
     EXPECT_EQ(result.end, c.end);
     EXPECT_EQ(result.status.code, c.code);
-    EXPECT_EQ(result.status.signal, c.signal);
+    EXPECT_EQ(result.status.code ? "" : signal_name(result.status.signal), c.signal);
     EXPECT_EQ(result.out.str(), "out:hello " + stamp_of(result) + " unset\nerr\n");
     EXPECT_EQ(result.channel.str(), "channel:hello");
   }
