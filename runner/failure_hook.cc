@@ -28,20 +28,26 @@ std::string terminate_message() {
 }
 
 [[noreturn]] void on_terminate() {
-  // Both streams stay held until the process is gone, so that no other
-  // thread's output lands between the captured bytes and the notice.
-  platform::StreamLock hold;
-  if (std::shared_ptr<CaptureBuffer> buffer = current_capture()) {
-    set_current_capture(nullptr);  // the notice goes to standard error
-    // Taken, not copied: the crash recorder, which the abort below wakes,
-    // then finds nothing left to write again.
-    const std::string bytes = buffer->take();
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
+  {
+    // Both streams are held while the captured bytes and the notice are
+    // written, so that no other thread's output lands between them.
+    platform::StreamLock hold;
+    if (std::shared_ptr<CaptureBuffer> buffer = current_capture()) {
+      set_current_capture(nullptr);  // the notice goes to standard error
+      // Taken, not copied: the crash recorder, which the abort below wakes,
+      // then finds nothing left to write again.
+      const std::string bytes = buffer->take();
+      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      std::fflush(stdout);
+    }
+    write_failure_notice(current_test_location().value_or(Location{"<unknown>", 0, 0}),
+                         terminate_message());
+    std::fflush(stderr);
   }
-  write_failure_notice(current_test_location().value_or(Location{"<unknown>", 0, 0}),
-                       terminate_message());
-  std::fflush(stderr);
+  // Let go before the abort: the crash handler waits for the coordinator to
+  // finish the report event it is in, and a coordinator waiting for the
+  // streams could not, so the handler would give up and write an ending
+  // from before that event (a result the report already holds, twice).
   std::abort();
 }
 
