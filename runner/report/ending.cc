@@ -38,18 +38,23 @@ std::string crash_message_placeholder(std::size_t test) {
   return message_placeholder_start() + std::to_string(test) + "@@";
 }
 
-std::string crash_message(std::string_view cause) {
+namespace {
+
+std::string crash_message_ending(std::string_view cause, std::string_view tail) {
   std::string message(kCrashMessageHead);
   message += cause;
-  message += kCrashMessageRunning;
+  message += tail;
   return message;
 }
 
+}  // namespace
+
+std::string crash_message(std::string_view cause) {
+  return crash_message_ending(cause, kCrashMessageRunning);
+}
+
 std::string finished_crash_message(std::string_view cause) {
-  std::string message(kCrashMessageHead);
-  message += cause;
-  message += kCrashMessageFinished;
-  return message;
+  return crash_message_ending(cause, kCrashMessageFinished);
 }
 
 void Ending::add_literal(std::string_view text) {
