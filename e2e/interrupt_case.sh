@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Interrupts a run mid-test and checks that it leaves nothing behind: the
-# runner ends by the same signal, its report is complete in its format, no
-# product it started still runs, and its private TMPDIR is empty.
+# runner ends by the same signal, its report is complete in its format with
+# a failed verdict (the run did not reach its end), no product it started
+# still runs, and its private TMPDIR is empty.
 #
 # Usage: interrupt_case.sh EXE KIND FORMAT SIGNAL TARGET
 #   KIND    primer: EXE is primer_first_run, BUILD_BIN_EXE_qor names the
@@ -67,12 +68,12 @@ check_ended_by "$pid" "$signal" "$work/err"
 case $format in
   pretty)
     last=$(grep -v '^$' "$work/report" | tail -n 1)
-    [[ $last == "test result: "* ]] || fail "the report ends with: $last"
+    [[ $last == "test result: FAILED. "* ]] || fail "the report ends with: $last"
     ;;
   json)
     "$here/check_json_lines.sh" "$work/report" >"$work/view"
-    jq -se '.[-1].type == "suite" and (.[-1].event == "ok" or .[-1].event == "failed")' \
-      "$work/view" >/dev/null || fail "the last JSON line is no suite result: $(tail -n 1 "$work/view")"
+    jq -se '.[-1].type == "suite" and .[-1].event == "failed"' \
+      "$work/view" >/dev/null || fail "the last JSON line is no failed suite: $(tail -n 1 "$work/view")"
     ;;
   junit)
     "$here/check_junit.sh" "$work/report" >/dev/null

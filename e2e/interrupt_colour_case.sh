@@ -59,6 +59,6 @@ shown=$(sed 's/\x1b/<ESC>/g' "$work/report" | tail -n 5)
 [ "$colours_set" -gt 0 ] || fail "no colour in the report, nothing was checked: $shown"
 [ "$coloured" -eq 0 ] || fail "the report ends with a colour set: $shown"
 last=$(grep -av '^$' "$work/report" | tail -n 1 | sed 's/\x1b\[[0-9;]*m//g; s/\x1b(B//g')
-[[ $last == "test result: "* ]] || fail "the report ends with: $last"
+[[ $last == "test result: FAILED. "* ]] || fail "the report ends with: $last"
 check_nothing_left "$work/tmp"
 echo "interrupt_colour_case: SIG$signal to the $target after $colours_set colours: none left set"

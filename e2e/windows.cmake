@@ -66,7 +66,7 @@ find_program(SCRIPT_PROGRAM script)
 if(SCRIPT_PROGRAM)
   add_test(NAME e2e.windows_interrupt_table
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
-      "test result: ok. 1 passed; 0 failed;"
+      "test result: FAILED. 1 passed; 0 failed;"
       $<TARGET_FILE:ctrl_c> 5000 long_running.exe --test-threads 2 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:long_running>)
   set_tests_properties(e2e.windows_interrupt_table PROPERTIES TIMEOUT 120)
@@ -78,7 +78,7 @@ if(SCRIPT_PROGRAM)
   # report is complete and the run ends as by Ctrl-C.
   add_test(NAME e2e.windows_interrupt_primer
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
-      " 0 passed;"
+      "test result: FAILED. 0 passed;"
       $<TARGET_FILE:ctrl_c> 5000 primer_first_run.exe --test-threads 1 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:primer_first_run>)
   set_tests_properties(e2e.windows_interrupt_primer PROPERTIES TIMEOUT 120

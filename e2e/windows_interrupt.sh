@@ -5,7 +5,7 @@
 # its report up to the summary line and end with the status of a console
 # Ctrl-C, STATUS_CONTROL_C_EXIT.
 # Usage: windows_interrupt.sh SUMMARY CTRL_C_EXE DELAY_MS PROGRAM_EXE [ARGS...] -- EMULATOR...
-#   SUMMARY  the summary line's expected start, e.g. "test result: ok. 1 passed;"
+#   SUMMARY  the summary line's expected start, e.g. "test result: FAILED. 1 passed;"
 set -euo pipefail
 summary=$1
 shift

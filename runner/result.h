@@ -56,16 +56,18 @@ struct RunTally {
   std::vector<Entry> time_failures;
   std::vector<Entry> ignores;
   std::chrono::nanoseconds elapsed{0};
+  // Stopped by an interrupt: the tests not reported never ran to an end.
+  bool interrupted = false;
 
   // Folds one result in (after every consumer's test_finished saw the old
   // tally), keeping its captured output: pass it by move not to hold that
   // twice. A benchmark is counted as measured and kept in no list.
   void add(CompletedTest test);
 
-  // Whether the run succeeded: no failed result. Ignored tests and a run
-  // that selected nothing count as success. The run's exit status and every
-  // format's verdict word come from here.
-  bool succeeded() const { return failed == 0; }
+  // Whether the run succeeded: no failed result and no interrupt. Ignored
+  // tests and a run that selected nothing count as success. The run's exit
+  // status and every format's verdict word come from here.
+  bool succeeded() const { return failed == 0 && !interrupted; }
 };
 
 // The counts of a listing.

@@ -130,6 +130,8 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
     status = coordinator_failure(*result.fatal_message);
   } else {
     tally.elapsed = std::chrono::steady_clock::now() - start;
+    // Its verdict says that it did not run to its end, whatever passed.
+    tally.interrupted = result.interrupted;
     if (auto s = events.end_run(tally); !s) {
       status = report_io_error(s.error());
     } else {
