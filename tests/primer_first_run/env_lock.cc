@@ -14,6 +14,8 @@ EnvLock ENV_LOCK;
 
 namespace {
 
+std::atomic<bool> stopping{false};
+
 // Registered during static initialisation, like the lock itself.
 struct StopAtAbandonedExit {
   StopAtAbandonedExit() {
@@ -23,35 +25,27 @@ struct StopAtAbandonedExit {
 
 }  // namespace
 
-bool scenarios_stopping() { return ENV_LOCK.stopping(); }
+bool scenarios_stopping() { return stopping.load(); }
 
 std::unique_lock<std::mutex> EnvLock::lock() {
   std::unique_lock<std::mutex> held(*mutex_);
-  if (stopping_.load()) {
+  if (stopping.load()) {
     held.unlock();
     RUNNER_FAIL("the run is ending: this scenario does not start");
   }
   return held;
 }
 
-EnvLock::Removal EnvLock::unlock_to_remove(std::unique_lock<std::mutex>& held) {
-  removals_.fetch_add(1);
-  held.unlock();
-  return Removal(*this);
-}
-
 void EnvLock::stop_scenarios_and_hold() noexcept {
-  stopping_.store(true);
+  stopping.store(true);
   // A scenario that saw no stop a moment ago may start its product just after
   // a kill: kill again until the lock is ours. The mutex is not fair, so the
   // scenarios waiting for it may take it first; they give it back at once.
   for (;;) {
     platform::kill_running_children();
-    if (mutex_->try_lock()) break;
+    if (mutex_->try_lock()) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // No one counts up any more: that takes the lock.
-  while (removals_.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace primer

@@ -6,10 +6,9 @@
 //   const TempHome& tmp = frame.tmp;
 //
 // On return and on a failed check alike the guard restores the environment
-// first, then the lock is released, then the home is removed while the next
-// scenario may start. A home that cannot be removed whole fails the
-// scenario: a notice names the home and the first error, on a scenario that
-// had passed and on one that had already failed.
+// first, then the home is removed, then the lock released. A home that cannot
+// be removed whole fails the scenario: a notice names the home and the first
+// error, on a scenario that had passed and on one that had already failed.
 #pragma once
 
 #include <exception>
@@ -58,13 +57,11 @@ struct ScenarioFrame {
         where_(runner::Location::from(where)),
         unwinding_(std::uncaught_exceptions()) {}
 
-  // Restores the environment, gives the lock back, then removes the home.
-  // When the home stays, a scenario that was passing fails here; one already
-  // failing (unwinding) gets the notice added to its output, as a second
-  // exception cannot go.
+  // Restores the environment, then removes the home. When the home stays, a
+  // scenario that was passing fails here; one already failing (unwinding)
+  // gets the notice added to its output, as a second exception cannot go.
   ~ScenarioFrame() noexcept(false) {
     guard.reset();
-    const EnvLock::Removal removing = ENV_LOCK.unlock_to_remove(lock);
     const platform::Status removed = tmp.remove();
     if (removed) return;
     const std::string message =
