@@ -5,7 +5,10 @@
 //            payloads, as a ratio (target <= 1.3); beside it the same 8
 //            runs made by a new process of their own, which pays the start
 //            of a program as the suite does, to tell what the runner adds
-//            from what starting any program costs here
+//            from what starting any program costs here; and the same runs
+//            with each scenario on a new thread of its own, as the runner
+//            gives each test, to tell what the runner adds from what a
+//            thread per test costs here
 //   hook     the median of one `qor hook-check` run (target <= 2 ms)
 //   capture  run_hook_check on a hook writing 256 MiB to standard output:
 //            throughput against `hook | cat > FILE` with FILE on /dev/shm
@@ -33,6 +36,7 @@
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/process.h"
+#include "platform/thread.h"
 #include "runner/failure.h"
 #include "runner/test.h"
 #include "tests/primer_first_run/hook.h"
@@ -71,23 +75,38 @@ constexpr HookRun kRuns[] = {
     {R"({"session_id":"sess-parent","agent_id":"sub-1"})", false, false, false},
 };
 
-// One cycle: the eight spawn-and-wait runs of qor, each in a home of its
-// own, with no checks at all.
-double bare_cycle() {
-  const auto start = Clock::now();
-  std::optional<primer::TempHome> home;
-  for (const HookRun& run : kRuns) {
-    if (!run.same_home_as_previous) home.emplace(std::move(primer::TempHome::create().value()));
+// One scenario's runs in a home of its own: kRuns[first] and the runs after
+// it that share its home.
+void scenario_runs(std::size_t first) {
+  primer::TempHome home = std::move(primer::TempHome::create().value());
+  for (std::size_t i = first;
+       i < std::size(kRuns) && (i == first || kRuns[i].same_home_as_previous); ++i) {
+    const HookRun& run = kRuns[i];
     if (run.seeded) {
-      (void)platform::write_file(home->path() + "/last-seen-version.json",
-                                 R"({"version":"9.9.9"})");
+      (void)platform::write_file(home.path() + "/last-seen-version.json", R"({"version":"9.9.9"})");
     }
     primer::EnvPairs extra;
     if (run.echo) extra.emplace_back("QOR_ECHO_COMMUNE", "1");
-    const auto env = primer::hook_environment(platform::env_snapshot(), home->path(), extra);
+    const auto env = primer::hook_environment(platform::env_snapshot(), home.path(), extra);
     (void)platform::run_piped({QOR_PATH, "hook-check"}, env, run.payload);
   }
-  home.reset();
+}
+
+// One cycle: the eight spawn-and-wait runs of qor, each scenario's in a home
+// of its own, with no checks at all. With `on_threads`, each scenario runs on
+// a new thread of its own, joined before the next starts: what one thread per
+// test costs here before any runner does anything.
+double bare_cycle(bool on_threads = false) {
+  const auto start = Clock::now();
+  for (std::size_t first = 0; first < std::size(kRuns); ++first) {
+    if (kRuns[first].same_home_as_previous) continue;
+    if (!on_threads) {
+      scenario_runs(first);
+      continue;
+    }
+    auto thread = platform::spawn_thread(std::string("bare"), [first] { scenario_runs(first); });
+    if (thread) thread->join();
+  }
   return seconds_since(start);
 }
 
@@ -98,7 +117,7 @@ void bench_suite() {
     return;
   }
   constexpr int kRounds = 30;
-  std::vector<double> suite_times, bare_times, empty_times, bare_process_times;
+  std::vector<double> suite_times, bare_times, threaded_times, empty_times, bare_process_times;
   platform::EnvList env = platform::env_snapshot();
   platform::env_list_set(env, "BUILD_BIN_EXE_qor", QOR_PATH);
   const std::string self = platform::current_exe_path().value();
@@ -112,6 +131,7 @@ void bench_suite() {
       return;
     }
     bare_times.push_back(bare_cycle());
+    threaded_times.push_back(bare_cycle(true));
     start = Clock::now();
     (void)platform::run_piped({suite, "--exact", "no-such-test"}, env, "");
     empty_times.push_back(seconds_since(start));
@@ -133,6 +153,11 @@ void bench_suite() {
       "suite: the 8 bare runs in a new process of their own %.2f ms; primer_first_run against "
       "it: ratio %.2f\n",
       p * 1e3, s / p);
+  const double t = median(threaded_times);
+  std::printf(
+      "suite: the 8 bare runs with each scenario on a new thread %.2f ms, %.2f the bare runs; "
+      "primer_first_run against it: ratio %.2f\n",
+      t * 1e3, t / b, s / t);
 }
 
 // Each run starts the way a host starts the hook: payload ready on its
