@@ -50,8 +50,9 @@ TEST(RunTally, FoldsEachOutcomeIntoItsCountAndList) {
   }
 }
 
-// The run's exit status and every format's verdict: only a failed result
-// of any kind fails the run.
+// The run's exit status and every format's verdict: among results, only a
+// failed one of any kind fails the run (an interrupt does too, whatever the
+// results: e2e/interrupt_case.sh).
 TEST(RunTally, SucceedsUnlessAResultFailed) {
   struct Case {
     std::vector<Outcome::Kind> results;
