@@ -78,7 +78,8 @@ IoStatus CrashRecorder::test_finished(const CompletedTest& test, const RunTally&
     tally_.total = before.total;
     tally_.filtered_out = before.filtered_out;
     // Only what the sections show is kept: failures always, passes with
-    // their output only when passing output is shown.
+    // their output only when passing output is shown. The output is shared
+    // with the result, not copied.
     CompletedTest kept{test.id, test.desc, test.outcome, test.exec_time, {}};
     const bool passed = test.outcome.kind == Outcome::kOk;
     if (!passed || show_output_) kept.stdout_bytes = test.stdout_bytes;

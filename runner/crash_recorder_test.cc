@@ -179,6 +179,29 @@ TEST(CrashRecorder, ACrashInTheFirstTestCountsTheTestsFilteredOut) {
       << recorder.crash_text(kCause);
 }
 
+// A failing test's output is in the console's ending as a share of the
+// result's bytes, not a copy, so that a test that printed a gigabyte is held
+// once by the run however often its ending is rendered ahead.
+TEST(CrashRecorder, TheConsoleEndingSharesAFailingTestsOutput) {
+  for (const Format format : {Format::kPretty, Format::kTerse}) {
+    SCOPED_TRACE(format == Format::kPretty ? "pretty" : "terse");
+    MemorySink sink;
+    const auto writer = make_run_writer(format, sink, {});
+    RunTally tally;
+    tally.total = 1;
+    const CompletedTest failed = completed(kFails, Outcome::kFailed, std::string(1 << 20, 'x'));
+    tally.add(failed);
+    Ending ending;
+    dynamic_cast<const CrashEndingSource&>(*writer).render_crash_ending({}, tally, ending);
+    bool shared = false;
+    ending.write(kCause, [&](std::string_view piece) {
+      shared = shared || piece.data() == failed.stdout_bytes.view().data();
+    });
+    EXPECT_TRUE(shared) << "the output was copied into the ending";
+    EXPECT_NE(ending.str(kCause).find(failed.stdout_bytes.view()), std::string::npos);
+  }
+}
+
 // A consumer that fails its test_started: the recorder must not count the
 // test in flight, and the error goes back to the run.
 TEST(CrashRecorder, AFailedEventIsNotRecorded) {

@@ -108,7 +108,11 @@ CompletedTest run_in_child(const TestJob& job, ChildLaunch& launch) {
     return done;
   }
   platform::ProcessResult& child = ran.value();
-  if (job.capture) child.out.move_into(done.stdout_bytes);
+  if (job.capture) {
+    std::string output;
+    child.out.move_into(output);
+    done.stdout_bytes = std::move(output);
+  }
   const bool killed = child.end == platform::RunEnd::kTimedOut;
   const std::optional<ChildResult> result = decode_child_result(child.channel.view());
   if (result && result->hint_written) launch.hint_written.store(true);

@@ -119,7 +119,7 @@ runner::CompletedTest run_as_test(runner::TestFn body) {
 // (a death test's child) that has set the backtrace variable: the setting is
 // read once per process.
 std::vector<std::string> frames_of(const CheckPath& path) {
-  return frame_names(run_as_test(path.body).stdout_bytes);
+  return frame_names(std::string(run_as_test(path.body).stdout_bytes.view()));
 }
 
 // In the child: each path's short backtrace holds the probe's frame alone.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/captured_output.h"
 #include "runner/test.h"
 
 namespace runner {
@@ -32,7 +33,7 @@ struct CompletedTest {
   const TestDescriptor* desc = nullptr;
   Outcome outcome;
   std::optional<std::chrono::nanoseconds> exec_time;  // only with time options
-  std::string stdout_bytes;                           // captured output, empty without capture
+  CapturedOutput stdout_bytes;                        // captured output, empty without capture
 };
 
 // Counts and result lists of a run, kept by the coordinator.
@@ -40,7 +41,7 @@ struct RunTally {
   // One result kept for the end of the run.
   struct Entry {
     const TestDescriptor* desc = nullptr;
-    std::string output;  // captured output
+    CapturedOutput output;  // captured output, shared with the result it came from
     std::optional<std::string> message =
         std::nullopt;  // the failure message of a kFailedMsg result
   };

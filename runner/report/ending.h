@@ -60,6 +60,8 @@ class Ending {
   // Appends the first `length` bytes of `text`, which must outlive the
   // ending and keep those bytes.
   void add_shared(const GrowingText& text, std::size_t length);
+  // Appends a test's output, which the ending then shares.
+  void add_output(const CapturedOutput& output);
   bool empty() const { return segments_.empty(); }
 
   // Calls `out` with each piece in order: `cause` for each cause
@@ -87,6 +89,9 @@ class Ending {
         case Segment::kShared:
           segment.shared->for_each_piece(segment.length, out);
           break;
+        case Segment::kOutput:
+          out(segment.output.view());
+          break;
       }
     }
   }
@@ -101,11 +106,12 @@ class Ending {
 
  private:
   struct Segment {
-    enum Kind { kText, kCause, kMessage, kShared };
+    enum Kind { kText, kCause, kMessage, kShared, kOutput };
     Kind kind = kText;
     std::size_t begin = 0;  // into text_ with kText; the test's index with kMessage
     std::size_t length = 0;
     const GrowingText* shared = nullptr;
+    CapturedOutput output;  // with kOutput
   };
   void add_literal(std::string_view text);
 
@@ -119,6 +125,7 @@ class EndingSink : public Sink {
  public:
   explicit EndingSink(Ending& ending) : ending_(ending) {}
   platform::Status write(std::string_view bytes) override;
+  platform::Status write_output(const CapturedOutput& output) override;
   platform::Status flush() override { return {}; }
 
  private:

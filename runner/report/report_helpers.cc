@@ -28,6 +28,13 @@ IoStatus write_lossy(Sink& sink, std::string_view bytes) {
   return write_plain(sink, platform::decode_utf8_lossy(bytes));
 }
 
+// A test's output, as write_lossy writes it.
+IoStatus write_output_lossy(Sink& sink, const CapturedOutput& output) {
+  if (!platform::is_valid_utf8(output.view())) return write_lossy(sink, output.view());
+  if (auto s = sink.write_output(output); !s) return s;
+  return sink.flush();
+}
+
 }  // namespace
 
 std::string seconds_3(std::chrono::nanoseconds time) { return fixed_seconds(time, 3); }
@@ -82,7 +89,7 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
     if (auto s = write_plain(sink, block); !s) return s;
     // The note's ASCII prefix ends any sequence the output left open, so
     // decoding the two apart gives what decoding them joined would.
-    if (auto s = write_lossy(sink, entry.output); !s) return s;
+    if (auto s = write_output_lossy(sink, entry.output); !s) return s;
     if (entry.message) {
       if (auto s = write_lossy(sink, "note: " + *entry.message); !s) return s;
     }

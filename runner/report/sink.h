@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "runner/captured_output.h"
 
 namespace runner {
 
@@ -21,6 +22,11 @@ class Sink {
  public:
   virtual ~Sink() = default;
   virtual platform::Status write(std::string_view bytes) = 0;
+  // Writes a test's captured output; a sink that keeps what it is given
+  // keeps a share of the bytes instead of a copy.
+  virtual platform::Status write_output(const CapturedOutput& output) {
+    return write(output.view());
+  }
   virtual platform::Status flush() = 0;
   // Whether set_foreground/reset do anything at all.
   virtual bool supports_color() const { return false; }

@@ -35,8 +35,8 @@ class RecordingWriter : public RunEvents {
     return log("long " + std::string(d.name));
   }
   IoStatus test_finished(const CompletedTest& t, const RunTally& before) override {
-    finished.push_back(
-        {std::string(t.desc->name), t.outcome, t.exec_time, t.stdout_bytes, before.passed});
+    finished.push_back({std::string(t.desc->name), t.outcome, t.exec_time,
+                        std::string(t.stdout_bytes.view()), before.passed});
     return log("finished " + std::string(t.desc->name));
   }
   IoStatus end_run(const RunTally&) override { return log("end_run"); }

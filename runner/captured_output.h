@@ -1,0 +1,34 @@
+// A finished test's captured output: complete, never changed again, and
+// shared rather than copied by whatever keeps it (the run's tally, the crash
+// recorder's tally and the endings it renders ahead), so that a test that
+// printed a gigabyte costs a gigabyte once.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace runner {
+
+class CapturedOutput {
+ public:
+  CapturedOutput() = default;
+  // Takes the bytes over; empty ones need no memory of their own.
+  CapturedOutput(std::string bytes)  // NOLINT: implicit, output arrives as a string
+      : bytes_(bytes.empty() ? nullptr : std::make_shared<const std::string>(std::move(bytes))) {}
+  CapturedOutput(const char* bytes) : CapturedOutput(std::string(bytes)) {}  // NOLINT
+
+  std::string_view view() const { return bytes_ ? std::string_view(*bytes_) : std::string_view(); }
+  operator std::string_view() const { return view(); }  // NOLINT
+  bool empty() const { return view().empty(); }
+  std::size_t size() const { return view().size(); }
+
+  friend bool operator==(const CapturedOutput& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+};
+
+}  // namespace runner
