@@ -29,9 +29,35 @@ bool xml_forbidden_control(unsigned char c) {
 }  // namespace
 
 std::string json_escape(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  out.reserve(text.size() + 8);
+  append_json_escaped(out, text);
+  return out;
+}
+
+std::size_t json_escaped_size(std::string_view text) {
+  std::size_t size = 0;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+      case '\\':
+      case 0x08:
+      case '\t':
+      case '\n':
+      case 0x0C:
+      case '\r':
+        size += 2;  // \x
+        break;
+      default:
+        size += c < 0x20 || c == 0x7F ? 6 : 1;  // \u00xx
+    }
+  }
+  return size;
+}
+
+void append_json_escaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + json_escaped_size(text));
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
@@ -66,7 +92,6 @@ std::string json_escape(std::string_view text) {
         }
     }
   }
-  return out;
 }
 
 std::string xml_safe_text(std::string_view bytes) {

@@ -18,6 +18,10 @@ namespace runner {
 // those of non-ASCII characters included, pass unchanged. The caller decodes
 // bytes that may be ill-formed UTF-8 first.
 std::string json_escape(std::string_view text);
+// The same, appended to `out`.
+void append_json_escaped(std::string& out, std::string_view text);
+// The size of json_escape(text), counted without making it.
+std::size_t json_escaped_size(std::string_view text);
 
 // `text` decoded lossily as UTF-8, with every character XML 1.0 forbids
 // (control characters other than tab, line feed and carriage return, and

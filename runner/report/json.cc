@@ -9,11 +9,25 @@
 namespace runner {
 namespace {
 
-// A quoted JSON string for text that may hold ill-formed UTF-8.
+// Appends a quoted JSON string for text that may hold ill-formed UTF-8,
+// with room reserved for `then` more bytes after it. Valid text, a test's
+// output above all, is escaped straight into `line`: its one copy is the
+// line's, which grows once.
+void append_quoted(std::string& line, std::string_view bytes, std::size_t then = 0) {
+  std::string decoded;
+  if (!platform::is_valid_utf8(bytes)) {
+    decoded = platform::decode_utf8_lossy(bytes);
+    bytes = decoded;
+  }
+  line.reserve(line.size() + json_escaped_size(bytes) + 2 + then);
+  line += '"';
+  append_json_escaped(line, bytes);
+  line += '"';
+}
+
 std::string quoted(std::string_view bytes) {
-  std::string text = "\"";
-  text += json_escape(platform::decode_utf8_lossy(bytes));
-  text += '"';
+  std::string text;
+  append_quoted(text, bytes);
   return text;
 }
 
@@ -106,26 +120,32 @@ IoStatus JsonWriter::test_finished(const CompletedTest& test, const RunTally& /*
   line += words.event;
   line += "\"";
   if (test.exec_time) line += ", \"exec_time\": " + format_duration(*test.exec_time);
-  const bool passed = outcome.kind == Outcome::kOk || outcome.kind == Outcome::kBench;
-  if (!test.stdout_bytes.empty() && (!passed || show_output_)) {
-    line += ", \"stdout\": " + quoted(test.stdout_bytes);
-  }
+  // What follows the output goes first into a line of its own, so that the
+  // output is copied once, into a line that has room for all of it.
+  std::string tail;
   switch (outcome.kind) {
     case Outcome::kFailedMsg:
     case Outcome::kBench:
-      line += ", \"message\": " + quoted(outcome.message);
+      tail += ", \"message\": " + quoted(outcome.message);
       break;
     case Outcome::kTimeFailed:
-      line += ", \"reason\": \"time limit exceeded\"";
+      tail += ", \"reason\": \"time limit exceeded\"";
       break;
     case Outcome::kIgnored:
-      if (test.desc->ignore_message) line += ", \"message\": " + quoted(*test.desc->ignore_message);
+      if (test.desc->ignore_message) tail += ", \"message\": " + quoted(*test.desc->ignore_message);
       break;
     case Outcome::kOk:
     case Outcome::kFailed:
       break;
   }
-  return write_line(line + " }\n");
+  tail += " }\n";
+  const bool passed = outcome.kind == Outcome::kOk || outcome.kind == Outcome::kBench;
+  if (!test.stdout_bytes.empty() && (!passed || show_output_)) {
+    line += ", \"stdout\": ";
+    append_quoted(line, test.stdout_bytes, tail.size());
+  }
+  line += tail;
+  return write_line(line);
 }
 
 IoStatus JsonWriter::end_run(const RunTally& tally) {
