@@ -61,8 +61,8 @@ struct RunTally {
   bool interrupted = false;
 
   // Folds one result in (after every consumer's test_finished saw the old
-  // tally), keeping its captured output: pass it by move not to hold that
-  // twice. A benchmark is counted as measured and kept in no list.
+  // tally), keeping a share of its captured output. A benchmark is counted
+  // as measured and kept in no list.
   void add(CompletedTest test);
 
   // Whether the run succeeded: no failed result and no interrupt. Ignored
