@@ -19,14 +19,16 @@
 //            the report) for one scenario whose hook writes 1 GiB to
 //            standard output: the peak resident size against the flood, for
 //            a passing scenario and for a failing one whose notice shows the
-//            whole output (target < 2x each); each in a process of its own
-//            with its report going to the null device
+//            whole output (target < 2x each), then the failing one in the
+//            JSON and JUnit reports, which hold the output in their own
+//            lines and document as well; each in a process of its own with
+//            its report going to the null device
 //
 // Usage: primer_bench [all|suite|hook|capture|memory]
 //        (primer_bench bare-cycle makes the 8 bare runs once and ends: the
 //        new process of the suite figure; primer_bench memory-run SCENARIO
-//        MODES FILE runs one scenario of the memory figure and writes its
-//        peak to FILE)
+//        MODES FORMAT FILE runs one scenario of the memory figure with its
+//        report in FORMAT and writes its peak to FILE)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -247,14 +249,20 @@ void bench_capture() {
 constexpr long long kFloodBytes = 1LL << 30;
 
 // One scenario against the fake qor in `modes`, run by the runner in this
-// process as primer_first_run runs it; the peak goes to `figure_file`.
-int memory_run(const std::string& scenario, const std::string& modes,
+// process as primer_first_run runs it, its report in `format`; the peak goes
+// to `figure_file`.
+int memory_run(const std::string& scenario, const std::string& modes, const std::string& format,
                const std::string& figure_file) {
   (void)platform::set_env("BUILD_BIN_EXE_qor", FAKE_QOR_PATH);
   (void)platform::set_env("FAKE_QOR_MODE", modes);
-  std::string args[] = {"primer_bench", "--exact", scenario};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
-  const int status = runner::test_main(3, argv, runner::registered_tests());
+  // The machine formats are unstable options.
+  (void)platform::set_env("TEST_RUNNER_UNSTABLE", "1");
+  std::string args[] = {"primer_bench", "--exact", scenario, "-X", "unstable", "--format", format};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int status =
+      runner::test_main(static_cast<int>(std::size(args)), argv.data(), runner::registered_tests());
   (void)platform::write_file(figure_file, std::to_string(platform::peak_resident_bytes()));
   return status;
 }
@@ -264,12 +272,16 @@ void bench_memory() {
     const char* label;
     const char* scenario;
     const char* modes;  // after the flood
+    const char* format;
   };
   // The first scenario passes with the flood in front of its silent run; the
   // second fails on the exit status, and its notice shows the whole output.
+  constexpr const char* kFailing = "first_install_emits_primer_and_writes_sentinel";
   constexpr Case kCases[] = {
-      {"passing", "sentinel_present_no_emit", ""},
-      {"failing", "first_install_emits_primer_and_writes_sentinel", ",exit:1"},
+      {"passing", "sentinel_present_no_emit", "", "pretty"},
+      {"failing", kFailing, ",exit:1", "pretty"},
+      {"failing", kFailing, ",exit:1", "json"},
+      {"failing", kFailing, ",exit:1", "junit"},
   };
   const std::string self = platform::current_exe_path().value();
   primer::TempHome scratch = std::move(primer::TempHome::create().value());
@@ -277,26 +289,28 @@ void bench_memory() {
   for (const Case& c : kCases) {
     const std::string modes = "stdout-bytes:" + std::to_string(kFloodBytes) + c.modes;
     const auto status = platform::run_discarding_output(
-        {self, "memory-run", c.scenario, modes, figure_file}, platform::env_snapshot(), "");
+        {self, "memory-run", c.scenario, modes, c.format, figure_file}, platform::env_snapshot(),
+        "");
     const auto figure = platform::read_file(figure_file);
     const bool expected = status && status->code == (c.modes[0] == '\0' ? 0u : 101u);
     if (!expected || !figure) {
-      std::printf("memory: %s scenario did not run as expected\n", c.label);
+      std::printf("memory: %s scenario, %s report, did not run as expected\n", c.label, c.format);
       continue;
     }
     const double peak = std::stod(*figure);
     std::printf(
-        "memory: %s scenario with a %lld MiB stdout flood: peak resident %.0f MiB, %.2fx the "
-        "flood (target < 2x)\n",
-        c.label, kFloodBytes >> 20, peak / (1 << 20), peak / static_cast<double>(kFloodBytes));
+        "memory: %s scenario, %s report, with a %lld MiB stdout flood: peak resident %.0f MiB, "
+        "%.2fx the flood (target < 2x)\n",
+        c.label, c.format, kFloodBytes >> 20, peak / (1 << 20),
+        peak / static_cast<double>(kFloodBytes));
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "memory-run")
-    return memory_run(argv[2], argv[3], argv[4]);
+  if (argc == 6 && std::string(argv[1]) == "memory-run")
+    return memory_run(argv[2], argv[3], argv[4], argv[5]);
   const std::string what = argc > 1 ? argv[1] : "all";
   if (what == "bare-cycle") (void)bare_cycle();
   if (what == "suite") bench_suite();

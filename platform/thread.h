@@ -63,8 +63,8 @@ class Thread {
 // none leaves it unnamed) and then runs `body` on a stack of `stack_size`.
 // The thread also gets room for the crash handler (crash.h) in case it
 // overflows that stack: a signal stack of its own (POSIX), or 64 KiB more
-// of stack, kept back for the handler (Windows). `body` must not let an exception escape
-// (that would end the process). Errors: when the system
+// of stack, kept back for the handler (Windows). `body` must not let an
+// exception escape (that would end the process). Errors: when the system
 // cannot start a thread right now (out of threads or memory for one) an Error
 // of kind ErrorKind::WouldBlock; otherwise the system's error, with context
 // "pthread_create" / "_beginthreadex". Called by the runner for every test.
