@@ -96,8 +96,6 @@ TestResult waits_a_while() {
   }
   return std::nullopt;
 }
-// Stands for the interrupt watcher: records an interrupt while the test
-// runs, then waits a while.
 // Fails once its result is sent if the result was already marked queued
 // while what it left for its thread's end still ran: that code is the test
 // running, and a crash in it is the test's.
@@ -106,6 +104,8 @@ TestResult looks_at_its_mark_late() {
   at_thread_exit([] { RUNNER_ASSERT(!result_queued(kLooksLate.data())); });
   return std::nullopt;
 }
+// Stands for the interrupt watcher: records an interrupt while the test
+// runs, then waits a while.
 Interruption* g_interruption = nullptr;
 TestResult interrupts_the_run() {
   g_interruption->interrupt(15);
