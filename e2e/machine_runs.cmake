@@ -97,8 +97,8 @@ foreach(format json junit)
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_parallel_case.sh $<TARGET_FILE:report_table> ${format})
   set_tests_properties(e2e.machine_runs_parallel_${format} PROPERTIES
                        ENVIRONMENT_MODIFICATION "${runs_clean_env}")
-  # Each JSON line in one write; the JUnit declaration and document in one
-  # each. LeakSanitizer cannot work under a tracer (strace): keep the address
+  # Each JSON line in one write; the JUnit declaration in one, the document
+  # after it. LeakSanitizer cannot work under a tracer (strace): keep the address
   # checks, leave the leak check to the other cases.
   add_test(NAME e2e.machine_runs_single_write_${format}
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_single_write_case.sh $<TARGET_FILE:report_table> ${format})

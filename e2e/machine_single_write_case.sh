@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks how a machine-readable report reaches standard output on a real run
 # with several workers: every JSON line in one write of its own (so that a
-# reader never sees half a line), and the JUnit report in exactly two writes,
-# the declaration at the start of the run and the document at its end. The
+# reader never sees half a line), and the JUnit report as the declaration in
+# a write of its own at the start of the run and the document, one line, in
+# the writes at its end (the finished test cases go out as they are kept, so
+# a large output is not copied once more to make one write of it). The
 # writes of the coordinating thread are traced with strace; together they
 # must make up the whole report, so a write cut short and retried shows up
 # as a chunk that is not a line.
@@ -45,10 +47,11 @@ case $format in
     [ "$n" -eq 20 ] || fail "$n writes, expected 20 lines (2 per test, 2 for the suite)"
     ;;
   junit)
-    [ "$n" -eq 2 ] || fail "$n writes, expected the declaration and the document"
+    [ "$n" -ge 2 ] || fail "$n writes, expected the declaration and the document"
     printf '%s' '<?xml version="1.0" encoding="UTF-8"?>' | cmp -s - "$work/chunk.1" ||
       fail "the first write is not the declaration"
-    [ "$(lines_in "$work/chunk.2")" -eq 1 ] && ends_with_line_feed "$work/chunk.2" ||
+    for i in $(seq 2 "$n"); do cat "$work/chunk.$i"; done >"$work/document"
+    [ "$(lines_in "$work/document")" -eq 1 ] && ends_with_line_feed "$work/document" ||
       fail "the document is not one line ending the report"
     ;;
   *) fail "unknown format" ;;

@@ -1,26 +1,13 @@
 #include "runner/report/escape.h"
 
+#include <cstring>
+
 #include "platform/utf8.h"
 
 namespace runner {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Replaces every occurrence of `from` in `text` by `to`, left to right.
-std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t start = 0;
-  for (std::size_t hit = text.find(from); hit != std::string_view::npos;
-       hit = text.find(from, start)) {
-    out.append(text.substr(start, hit - start));
-    out.append(to);
-    start = hit + from.size();
-  }
-  out.append(text.substr(start));
-  return out;
-}
 
 bool xml_forbidden_control(unsigned char c) {
   return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
@@ -149,13 +136,119 @@ std::string xml_attribute_escape(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+// The CDATA rules applied in one pass over the output, for output too large
+// to copy: what comes out is handed on in pieces of a fixed buffer.
+class CdataEncoder {
+ public:
+  explicit CdataEncoder(const std::function<void(std::string_view)>& out) : out_(out) {}
+
+  void encode(std::string_view bytes) {
+    emit(kOpen);
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      if (c >= 0x80) {
+        const std::size_t start = i;
+        const long code_point = platform::next_code_point(bytes, i);
+        other(code_point < 0 || code_point == 0xFFFE || code_point == 0xFFFF
+                  ? kReplacement
+                  : bytes.substr(start, i - start));
+        continue;
+      }
+      ++i;
+      switch (c) {
+        case '\n':
+          line_feed();
+          break;
+        case ']': {
+          const int before = brackets_;
+          other("]");
+          brackets_ = before < 2 ? before + 1 : 2;
+          break;
+        }
+        case '>':
+          other(brackets_ == 2 ? "]]><![CDATA[>" : ">");
+          break;
+        case '?':
+          other(after_lt_ ? "]]><![CDATA[?" : "?");
+          break;
+        case '<':
+          other("<");
+          after_lt_ = true;
+          break;
+        default:
+          if (xml_forbidden_control(c)) {
+            other(kReplacement);
+          } else {
+            other(std::string_view(&bytes[i - 1], 1));
+          }
+      }
+    }
+    open_pending_section();
+    emit("]]>");
+    flush();
+  }
+
+ private:
+  static constexpr std::string_view kOpen = "<![CDATA[";
+
+  // A line feed closes the section and stands as a reference. The next
+  // section is opened only once something other than a line feed follows,
+  // so line feeds in a row leave no empty section between them.
+  void line_feed() {
+    emit(section_pending_ ? "&#xA;" : "]]>&#xA;");
+    section_pending_ = true;
+    brackets_ = 0;
+    after_lt_ = false;
+  }
+
+  // Any text but a line feed. It ends a run of ']' and stands between a '<'
+  // and what follows; for ']' and '<' themselves the caller sets the state
+  // again after.
+  void other(std::string_view text) {
+    open_pending_section();
+    emit(text);
+    brackets_ = 0;
+    after_lt_ = false;
+  }
+
+  void open_pending_section() {
+    if (!section_pending_) return;
+    section_pending_ = false;
+    emit(kOpen);
+  }
+
+  void emit(std::string_view text) {
+    if (used_ + text.size() > sizeof buffer_) flush();
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+
+  void flush() {
+    if (used_ != 0) out_(std::string_view(buffer_, used_));
+    used_ = 0;
+  }
+
+  const std::function<void(std::string_view)>& out_;
+  char buffer_[16 * 1024];
+  std::size_t used_ = 0;
+  int brackets_ = 0;              // how many ']' came just before, at most 2
+  bool after_lt_ = false;         // whether a '<' came just before
+  bool section_pending_ = false;  // a line feed closed the section last
+};
+
+}  // namespace
+
+void write_cdata_output(std::string_view bytes, const std::function<void(std::string_view)>& out) {
+  CdataEncoder(out).encode(bytes);
+}
+
 std::string cdata_output(std::string_view bytes) {
-  std::string text = xml_safe_text(bytes);
-  text = replace_all(text, "]]>", "]]]]><![CDATA[>");
-  text = replace_all(text, "<?", "<]]><![CDATA[?");
-  text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
-  text = replace_all(text, "<![CDATA[]]>", "");
-  return "<![CDATA[" + text + "]]>";
+  std::string xml;
+  write_cdata_output(bytes, [&](std::string_view piece) { xml += piece; });
+  return xml;
 }
 
 }  // namespace runner

@@ -7,6 +7,7 @@
 // helpers also replace the characters XML 1.0 cannot carry at all.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,10 +37,15 @@ std::string xml_attribute_escape(std::string_view bytes);
 
 // Captured output as one or more CDATA sections on a single line: the output
 // is made XML-safe (xml_safe_text), then "]]>" becomes "]]]]><![CDATA[>",
-// "<?" becomes "<]]><![CDATA[?", every line feed "]]>&#xA;<![CDATA[", every
-// empty section "<![CDATA[]]>" is removed, and the whole is wrapped in
-// "<![CDATA[" ... "]]>". The removal runs before the wrapping, so output that
-// ends with a line feed ends with an empty section.
+// "<?" becomes "<]]><![CDATA[?", every line feed "]]>&#xA;<![CDATA[", the
+// empty section that line feeds in a row would leave between them is left
+// out, and the whole is wrapped in "<![CDATA[" ... "]]>". Output that ends
+// with a line feed ends with an empty section. A "<![CDATA[" that the output
+// itself holds is kept, line feed after it or not, so the document reads
+// back as the output.
 std::string cdata_output(std::string_view bytes);
+// The same, handed to `out` in consecutive pieces of at most a few KiB: no
+// copy of the whole is made, however large the output.
+void write_cdata_output(std::string_view bytes, const std::function<void(std::string_view)>& out);
 
 }  // namespace runner

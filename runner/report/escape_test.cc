@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace runner {
@@ -61,8 +63,59 @@ TEST(CdataOutput, FollowsTheSectionRules) {
       {"<![CDATA[]]>", "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>"},
       {"ctl\x01\x1b[0m", "<![CDATA[ctl\xEF\xBF\xBD\xEF\xBF\xBD[0m]]>"},
       {"bad \xC3 byte", "<![CDATA[bad \xEF\xBF\xBD byte]]>"},
+      // A section the output itself opens is its text, line feed after it or not.
+      {"<![CDATA[\n", "<![CDATA[<![CDATA[]]>&#xA;<![CDATA[]]>"},
   };
   for (const auto& c : cases) EXPECT_EQ(cdata_output(c.input), c.expected) << c.input;
+}
+
+// The section rules as separate passes over the whole text, one copy each:
+// what the one-pass encoder must match on every output that holds no
+// "<![CDATA[" of its own.
+std::string cdata_by_passes(std::string_view bytes) {
+  const auto replace_all = [](std::string_view text, std::string_view from, std::string_view to) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t hit = text.find(from); hit != std::string_view::npos;
+         hit = text.find(from, start)) {
+      out.append(text.substr(start, hit - start));
+      out.append(to);
+      start = hit + from.size();
+    }
+    out.append(text.substr(start));
+    return out;
+  };
+  std::string text = xml_safe_text(bytes);
+  text = replace_all(text, "]]>", "]]]]><![CDATA[>");
+  text = replace_all(text, "<?", "<]]><![CDATA[?");
+  text = replace_all(text, "\n", "]]>&#xA;<![CDATA[");
+  text = replace_all(text, "<![CDATA[]]>", "");
+  return "<![CDATA[" + text + "]]>";
+}
+
+TEST(CdataOutput, OnePassMatchesThePassesOnRandomOutput) {
+  // Bytes that make every rule fire and meet at piece boundaries: markup,
+  // line feeds, controls, U+FFFE and ill-formed UTF-8.
+  constexpr std::string_view kAlphabet = "]]><?\n\na\r\x01\xEF\xBF\xBE\xC3\xA9\xFF";
+  std::mt19937 random(20261230);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes(random() % 64, ' ');
+    for (char& c : bytes) c = kAlphabet[random() % kAlphabet.size()];
+    ASSERT_EQ(cdata_output(bytes), cdata_by_passes(bytes)) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(CdataOutput, LargeOutputComesInBoundedPieces) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += i % 7 == 0 ? "]]>\n\n" : "line <?x?>\n";
+  std::string joined;
+  std::size_t largest = 0;
+  write_cdata_output(bytes, [&](std::string_view piece) {
+    largest = std::max(largest, piece.size());
+    joined += piece;
+  });
+  EXPECT_EQ(joined, cdata_by_passes(bytes));
+  EXPECT_LE(largest, std::size_t{16 * 1024});
 }
 
 // What an XML parser makes of a run of CDATA sections and "&#xA;" references;
@@ -98,6 +151,8 @@ TEST(CdataOutput, ReadsBackAsTheOriginalText) {
       "a\n]]>\n<?b\n",
       "\n\n\n",
       "<![CDATA[x]]>",
+      "<![CDATA[\n",
+      "x<![CDATA[\n\ny",
       "line one\nline \"two\" & <three>\n",
   };
   for (const auto& text : texts) {

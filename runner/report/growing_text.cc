@@ -25,11 +25,4 @@ void GrowingText::append(std::string_view bytes) {
   }
 }
 
-std::string GrowingText::str() const {
-  std::string text;
-  text.reserve(size_);
-  for_each_piece(size_, [&](std::string_view piece) { text += piece; });
-  return text;
-}
-
 }  // namespace runner

@@ -27,8 +27,6 @@ class GrowingText {
   void append(std::string_view bytes);
   // The bytes appended so far.
   std::size_t size() const { return size_; }
-  // A copy of everything, for the normal end of a report.
-  std::string str() const;
 
   // Calls `out` with the pieces of the first `length` bytes, in order.
   // Async-signal-safe when `out` is.

@@ -40,56 +40,76 @@ constexpr std::string_view kSuiteClose = "<system-out/><system-err/></testsuite>
 }  // namespace
 
 IoStatus JunitWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
-  cases_.append(testcase(test));
+  // Straight into the kept cases: a test's output can be far larger than
+  // anything else in the document, and is not copied on its way.
+  write_testcase(test, [this](std::string_view piece) { cases_.append(piece); });
   return {};
 }
 
-std::string JunitWriter::testcase(const CompletedTest& entry) const {
-  std::string xml = "<testcase classname=\"";
-  xml += junit_classname(entry.desc->kind);
-  xml += "\" name=\"" + xml_attribute_escape(entry.desc->name) + "\" time=\"" +
-         format_duration(entry.exec_time.value_or(std::chrono::nanoseconds{0})) + "\"";
+void JunitWriter::write_testcase(const CompletedTest& entry,
+                                 const std::function<void(std::string_view)>& out) const {
+  if (entry.outcome.kind == Outcome::kIgnored) return;
+  out("<testcase classname=\"");
+  out(junit_classname(entry.desc->kind));
+  out("\" name=\"" + xml_attribute_escape(entry.desc->name) + "\" time=\"" +
+      format_duration(entry.exec_time.value_or(std::chrono::nanoseconds{0})) + "\"");
   const auto system_out = [&] {
-    return "<system-out>" + cdata_output(entry.stdout_bytes) + "</system-out>";
+    out("<system-out>");
+    write_cdata_output(entry.stdout_bytes, out);
+    out("</system-out>");
   };
   switch (entry.outcome.kind) {
     case Outcome::kOk:
     case Outcome::kBench:
       if (show_output_ && !entry.stdout_bytes.empty()) {
-        return xml + ">" + system_out() + "</testcase>";
+        out(">");
+        system_out();
+        out("</testcase>");
+      } else {
+        out("/>");
       }
-      return xml + "/>";
+      return;
     case Outcome::kFailed:
     case Outcome::kFailedMsg:
-      xml += ">";
+      out(">");
       if (entry.outcome.kind == Outcome::kFailedMsg) {
-        xml += "<failure message=\"" + xml_attribute_escape(entry.outcome.message) +
-               "\" type=\"assert\"/>";
+        out("<failure message=\"" + xml_attribute_escape(entry.outcome.message) +
+            "\" type=\"assert\"/>");
       } else {
-        xml += "<failure type=\"assert\"/>";
+        out("<failure type=\"assert\"/>");
       }
-      if (!entry.stdout_bytes.empty()) xml += system_out();
-      return xml + "</testcase>";
+      if (!entry.stdout_bytes.empty()) system_out();
+      out("</testcase>");
+      return;
     case Outcome::kTimeFailed:
-      return xml + "><failure type=\"timeout\"/></testcase>";
+      out("><failure type=\"timeout\"/></testcase>");
+      return;
     case Outcome::kIgnored:
-      break;
+      return;
   }
-  return "";
 }
 
+// The document after the declaration goes out in pieces, the kept cases as
+// they are kept: building it whole would hold every output twice more.
 IoStatus JunitWriter::end_run(const RunTally& tally) {
-  std::string doc = suite_open(tally);
-  doc += cases_.str();
-  doc += kSuiteClose;
-  return write_plain(sink_, doc);
+  IoStatus status = sink_.write(suite_open(tally));
+  cases_.for_each_piece(cases_.size(), [&](std::string_view piece) {
+    if (status) status = sink_.write(piece);
+  });
+  if (status) status = sink_.write(kSuiteClose);
+  if (status) status = sink_.flush();
+  return status;
 }
 
 void JunitWriter::render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
                                       Ending& ending) const {
   ending.add_text(suite_open(tally));
   ending.add_shared(cases_, cases_.size());
-  for (const CompletedTest& test : crashed) ending.add_text(testcase(test));
+  for (const CompletedTest& test : crashed) {
+    std::string text;
+    write_testcase(test, [&](std::string_view piece) { text += piece; });
+    ending.add_text(text);
+  }
   ending.add_text(kSuiteClose);
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,8 @@ class JunitWriter : public ReportWriter, public CrashEndingSource {
   // test_started and test_running_long write nothing.
   // Renders the result's test case and keeps it for the end; writes nothing.
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
-  // Writes the whole document in one write and flushes; returns the sink's
-  // first error.
+  // Writes the rest of the document and flushes; returns the sink's first
+  // error.
   IoStatus end_run(const RunTally& tally) override;
 
   // The rest of the document after the declaration, the crashed tests as
@@ -44,7 +45,10 @@ class JunitWriter : public ReportWriter, public CrashEndingSource {
                            Ending& ending) const override;
 
  private:
-  std::string testcase(const CompletedTest& test) const;
+  // Hands the test case of `test` to `out` piece by piece; nothing for an
+  // ignored test.
+  void write_testcase(const CompletedTest& test,
+                      const std::function<void(std::string_view)>& out) const;
 
   Sink& sink_;
   bool show_output_;
