@@ -147,6 +147,9 @@ void bench_suite() {
   // ratio leaves out what starting and ending primer_first_run costs. The
   // last one sets the suite against a process that makes the same runs from
   // its own start, with no runner, no checks and no thread per test.
+  // A thread per test wakes a processor that had nothing to do, and what that
+  // costs grows with the processors that stand idle: the figures name them.
+  std::printf("suite: on %u processors\n", platform::available_processors());
   std::printf(
       "suite: primer_first_run %.2f ms, 8 bare qor runs %.2f ms, ratio %.2f (target <= 1.3); "
       "primer_first_run selecting no test: %.2f ms; ratio without it %.2f\n",
