@@ -63,7 +63,7 @@ void Ending::add_literal(std::string_view text) {
       segments_.back().begin + segments_.back().length == text_.size()) {
     segments_.back().length += text.size();
   } else {
-    segments_.push_back({Segment::kText, text_.size(), text.size(), nullptr, {}});
+    segments_.push_back({Segment::kText, text_.size(), text.size(), nullptr, {}, {}});
   }
   text_ += text;
 }
@@ -79,7 +79,7 @@ void Ending::add_text(std::string_view text) {
     if (at == std::string_view::npos) break;
     text.remove_prefix(at);
     if (at == at_cause) {
-      segments_.push_back({Segment::kCause, 0, 0, nullptr, {}});
+      segments_.push_back({Segment::kCause, 0, 0, nullptr, {}, {}});
       text.remove_prefix(cause.size());
       continue;
     }
@@ -96,17 +96,18 @@ void Ending::add_text(std::string_view text) {
       text.remove_prefix(message.size());
       continue;
     }
-    segments_.push_back({Segment::kMessage, test, 0, nullptr, {}});
+    segments_.push_back({Segment::kMessage, test, 0, nullptr, {}, {}});
     text.remove_prefix(end + 2);
   }
 }
 
-void Ending::add_shared(const GrowingText& text, std::size_t length) {
-  if (length != 0) segments_.push_back({Segment::kShared, 0, length, &text, {}});
+void Ending::add_shared(const GrowingText& text, GrowingText::Length length) {
+  if (length.bytes != 0 || length.outputs != 0)
+    segments_.push_back({Segment::kShared, 0, 0, &text, {}, length});
 }
 
 void Ending::add_output(const CapturedOutput& output) {
-  if (!output.empty()) segments_.push_back({Segment::kOutput, 0, 0, nullptr, output});
+  if (!output.empty()) segments_.push_back({Segment::kOutput, 0, 0, nullptr, output, {}});
 }
 
 std::string Ending::str(std::string_view cause, std::span<const bool> finished) const {

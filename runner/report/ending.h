@@ -57,9 +57,8 @@ class Ending {
   // Appends `text`; every crash_cause_placeholder() in it becomes the cause,
   // every crash_message_placeholder(i) the i-th crashed test's message.
   void add_text(std::string_view text);
-  // Appends the first `length` bytes of `text`, which must outlive the
-  // ending and keep those bytes.
-  void add_shared(const GrowingText& text, std::size_t length);
+  // Appends `text` as it was at `length`; it must outlive the ending.
+  void add_shared(const GrowingText& text, GrowingText::Length length);
   // Appends a test's output, which the ending then shares.
   void add_output(const CapturedOutput& output);
   bool empty() const { return segments_.empty(); }
@@ -86,9 +85,11 @@ class Ending {
           out(done ? kCrashMessageFinished : kCrashMessageRunning);
           break;
         }
-        case Segment::kShared:
-          segment.shared->for_each_piece(segment.length, out);
+        case Segment::kShared: {
+          char buffer[2048];  // for the outputs' CDATA: the handler's stack is small
+          segment.shared->for_each_piece(segment.shared_length, buffer, out);
           break;
+        }
         case Segment::kOutput:
           out(segment.output.view());
           break;
@@ -111,7 +112,8 @@ class Ending {
     std::size_t begin = 0;  // into text_ with kText; the test's index with kMessage
     std::size_t length = 0;
     const GrowingText* shared = nullptr;
-    CapturedOutput output;  // with kOutput
+    CapturedOutput output;              // with kOutput
+    GrowingText::Length shared_length;  // with kShared
   };
   void add_literal(std::string_view text);
 

@@ -139,10 +139,10 @@ std::string xml_attribute_escape(std::string_view bytes) {
 namespace {
 
 // The CDATA rules applied in one pass over the output, for output too large
-// to copy: what comes out is handed on in pieces of a fixed buffer.
+// to copy: what comes out is handed on in pieces of the caller's buffer.
 class CdataEncoder {
  public:
-  explicit CdataEncoder(const std::function<void(std::string_view)>& out) : out_(out) {}
+  CdataEncoder(std::span<char> buffer, PieceOut out) : buffer_(buffer), out_(out) {}
 
   void encode(std::string_view bytes) {
     emit(kOpen);
@@ -220,19 +220,20 @@ class CdataEncoder {
     emit(kOpen);
   }
 
+  // Every text emitted is shorter than kCdataBufferMin.
   void emit(std::string_view text) {
-    if (used_ + text.size() > sizeof buffer_) flush();
-    std::memcpy(buffer_ + used_, text.data(), text.size());
+    if (used_ + text.size() > buffer_.size()) flush();
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
     used_ += text.size();
   }
 
   void flush() {
-    if (used_ != 0) out_(std::string_view(buffer_, used_));
+    if (used_ != 0) out_.write(out_.context, std::string_view(buffer_.data(), used_));
     used_ = 0;
   }
 
-  const std::function<void(std::string_view)>& out_;
-  char buffer_[16 * 1024];
+  std::span<char> buffer_;
+  PieceOut out_;
   std::size_t used_ = 0;
   int brackets_ = 0;              // how many ']' came just before, at most 2
   bool after_lt_ = false;         // whether a '<' came just before
@@ -241,13 +242,15 @@ class CdataEncoder {
 
 }  // namespace
 
-void write_cdata_output(std::string_view bytes, const std::function<void(std::string_view)>& out) {
-  CdataEncoder(out).encode(bytes);
+void write_cdata_output(std::string_view bytes, std::span<char> buffer, PieceOut out) {
+  CdataEncoder(buffer, out).encode(bytes);
 }
 
 std::string cdata_output(std::string_view bytes) {
   std::string xml;
-  write_cdata_output(bytes, [&](std::string_view piece) { xml += piece; });
+  char buffer[4096];
+  auto append = [&](std::string_view piece) { xml += piece; };
+  write_cdata_output(bytes, buffer, piece_out(append));
   return xml;
 }
 

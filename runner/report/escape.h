@@ -7,7 +7,8 @@
 // helpers also replace the characters XML 1.0 cannot carry at all.
 #pragma once
 
-#include <functional>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,8 +45,24 @@ std::string xml_attribute_escape(std::string_view bytes);
 // itself holds is kept, line feed after it or not, so the document reads
 // back as the output.
 std::string cdata_output(std::string_view bytes);
-// The same, handed to `out` in consecutive pieces of at most a few KiB: no
-// copy of the whole is made, however large the output.
-void write_cdata_output(std::string_view bytes, const std::function<void(std::string_view)>& out);
+
+// Where write_cdata_output hands its pieces: a function and the context it
+// is called with. piece_out(callable) makes one.
+struct PieceOut {
+  void (*write)(void* context, std::string_view piece);
+  void* context;
+};
+template <typename Out>
+PieceOut piece_out(Out& out) {
+  return {[](void* context, std::string_view piece) { (*static_cast<Out*>(context))(piece); },
+          const_cast<void*>(static_cast<const void*>(&out))};
+}
+
+// cdata_output handed to `out` in consecutive pieces made in `buffer` (at
+// least kCdataBufferMin bytes): no copy of the whole is made, however large
+// the output. Allocates nothing and takes no lock, so the crash handler
+// writes with it too.
+inline constexpr std::size_t kCdataBufferMin = 32;
+void write_cdata_output(std::string_view bytes, std::span<char> buffer, PieceOut out);
 
 }  // namespace runner

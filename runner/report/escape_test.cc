@@ -110,12 +110,14 @@ TEST(CdataOutput, LargeOutputComesInBoundedPieces) {
   for (int i = 0; i < 20000; ++i) bytes += i % 7 == 0 ? "]]>\n\n" : "line <?x?>\n";
   std::string joined;
   std::size_t largest = 0;
-  write_cdata_output(bytes, [&](std::string_view piece) {
+  auto collect = [&](std::string_view piece) {
     largest = std::max(largest, piece.size());
     joined += piece;
-  });
+  };
+  char buffer[kCdataBufferMin];
+  write_cdata_output(bytes, buffer, piece_out(collect));
   EXPECT_EQ(joined, cdata_by_passes(bytes));
-  EXPECT_LE(largest, std::size_t{16 * 1024});
+  EXPECT_LE(largest, sizeof buffer);
 }
 
 // What an XML parser makes of a run of CDATA sections and "&#xA;" references;

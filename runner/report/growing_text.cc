@@ -25,4 +25,20 @@ void GrowingText::append(std::string_view bytes) {
   }
 }
 
+void GrowingText::append_cdata(const CapturedOutput& output) {
+  if (outputs_ % kMarksPerBlock == 0) {
+    auto block = std::make_unique<MarkBlock>();
+    if (mark_blocks_.empty()) {
+      first_marks_ = block.get();
+    } else {
+      mark_blocks_.back()->next.store(block.get(), std::memory_order_release);
+    }
+    mark_blocks_.push_back(std::move(block));
+  }
+  Mark& mark = mark_blocks_.back()->marks[outputs_ % kMarksPerBlock];
+  mark.at = size_;
+  mark.output = output;
+  ++outputs_;
+}
+
 }  // namespace runner

@@ -1,43 +1,78 @@
 // Text that only ever grows, in blocks that never move, so that the crash
 // handler can read what was appended before while the coordinating thread
-// appends more.
+// appends more. Between its bytes it may hold tests' outputs, shared rather
+// than copied, which a reader gets as their CDATA sections (escape.h): the
+// JUnit document's test cases, whose outputs can be far larger than all the
+// rest.
 //
-// One thread appends; any thread may read the first `length` bytes once it
-// has learnt `length` through a release/acquire pair published after the
-// append (the crash recorder's published ending is that pair). Reading takes
-// no lock and allocates nothing, so the crash handler may do it.
+// One thread appends; any thread may read the text as it was at a `Length`
+// once it has learnt that length through a release/acquire pair published
+// after the appends (the crash recorder's published ending is that pair).
+// Reading takes no lock and allocates nothing, so the crash handler may do
+// it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <string>
+#include <span>
 #include <string_view>
 #include <vector>
+
+#include "runner/captured_output.h"
+#include "runner/report/escape.h"
 
 namespace runner {
 
 class GrowingText {
  public:
+  // How far the text had grown: its own bytes, and the outputs among them.
+  struct Length {
+    std::size_t bytes = 0;
+    std::size_t outputs = 0;
+  };
+
   GrowingText() = default;
   GrowingText(const GrowingText&) = delete;
   GrowingText& operator=(const GrowingText&) = delete;
 
   // Appends `bytes` at the end. Called by the one appending thread.
   void append(std::string_view bytes);
-  // The bytes appended so far.
-  std::size_t size() const { return size_; }
+  // Appends a test's output, which the text then shares; it is read as its
+  // CDATA sections. Called by the appending thread.
+  void append_cdata(const CapturedOutput& output);
+  Length length() const { return {size_, outputs_}; }
+  bool empty() const { return size_ == 0 && outputs_ == 0; }
 
-  // Calls `out` with the pieces of the first `length` bytes, in order.
-  // Async-signal-safe when `out` is.
+  // Calls `out` with the pieces of the text as it was at `length`, in order,
+  // each output's CDATA sections made in `buffer` (at least kCdataBufferMin
+  // bytes). Async-signal-safe when `out` is.
   template <typename Out>
-  void for_each_piece(std::size_t length, Out&& out) const noexcept {
-    for (const Block* block = first_; block != nullptr && length != 0;
-         block = block->next.load(std::memory_order_acquire)) {
-      const std::size_t n = length < kBlockSize ? length : kBlockSize;
-      out(std::string_view(block->bytes, n));
-      length -= n;
+  void for_each_piece(Length length, std::span<char> buffer, Out&& out) const noexcept {
+    const Block* block = first_;
+    std::size_t block_start = 0;  // where `block` starts in the text
+    std::size_t done = 0;         // the bytes of the text written so far
+    const auto bytes_until = [&](std::size_t end) {
+      while (done < end && block != nullptr) {
+        const std::size_t in_block = done - block_start;
+        const std::size_t n = std::min(end - done, kBlockSize - in_block);
+        out(std::string_view(block->bytes + in_block, n));
+        done += n;
+        if (done - block_start == kBlockSize) {
+          block = block->next.load(std::memory_order_acquire);
+          block_start += kBlockSize;
+        }
+      }
+    };
+    const MarkBlock* marks = first_marks_;
+    for (std::size_t i = 0; i < length.outputs && marks != nullptr; ++i) {
+      const Mark& mark = marks->marks[i % kMarksPerBlock];
+      bytes_until(mark.at);
+      write_cdata_output(mark.output.view(), buffer, piece_out(out));
+      if ((i + 1) % kMarksPerBlock == 0) marks = marks->next.load(std::memory_order_acquire);
     }
+    bytes_until(length.bytes);
   }
 
  private:
@@ -46,12 +81,25 @@ class GrowingText {
     char bytes[kBlockSize];
     std::atomic<const Block*> next{nullptr};
   };
+  // An output and the place in the bytes where it stands.
+  struct Mark {
+    std::size_t at = 0;
+    CapturedOutput output;
+  };
+  static constexpr std::size_t kMarksPerBlock = 256;
+  struct MarkBlock {
+    Mark marks[kMarksPerBlock];
+    std::atomic<const MarkBlock*> next{nullptr};
+  };
 
   // Every block but the last is full, which is how a reader knows where each
   // ends without reading a length the appender may be changing.
   std::vector<std::unique_ptr<Block>> blocks_;
   const Block* first_ = nullptr;
   std::size_t size_ = 0;
+  std::vector<std::unique_ptr<MarkBlock>> mark_blocks_;
+  const MarkBlock* first_marks_ = nullptr;
+  std::size_t outputs_ = 0;
 };
 
 }  // namespace runner

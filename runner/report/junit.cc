@@ -1,5 +1,7 @@
 #include "runner/report/junit.h"
 
+#include <vector>
+
 #include "runner/report/duration.h"
 #include "runner/report/escape.h"
 
@@ -40,60 +42,63 @@ constexpr std::string_view kSuiteClose = "<system-out/><system-err/></testsuite>
 }  // namespace
 
 IoStatus JunitWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
-  // Straight into the kept cases: a test's output can be far larger than
-  // anything else in the document, and is not copied on its way.
-  write_testcase(test, [this](std::string_view piece) { cases_.append(piece); });
+  // The output is kept shared, not copied: it can be far larger than all the
+  // rest of the document, and becomes CDATA only as the document is written.
+  write_testcase(
+      test, [this](std::string_view text) { cases_.append(text); },
+      [this](const CapturedOutput& output) { cases_.append_cdata(output); });
   return {};
 }
 
-void JunitWriter::write_testcase(const CompletedTest& entry,
-                                 const std::function<void(std::string_view)>& out) const {
+template <typename Text, typename Output>
+void JunitWriter::write_testcase(const CompletedTest& entry, Text&& text, Output&& output) const {
   if (entry.outcome.kind == Outcome::kIgnored) return;
-  out("<testcase classname=\"");
-  out(junit_classname(entry.desc->kind));
-  out("\" name=\"" + xml_attribute_escape(entry.desc->name) + "\" time=\"" +
-      format_duration(entry.exec_time.value_or(std::chrono::nanoseconds{0})) + "\"");
+  text("<testcase classname=\"");
+  text(junit_classname(entry.desc->kind));
+  text("\" name=\"" + xml_attribute_escape(entry.desc->name) + "\" time=\"" +
+       format_duration(entry.exec_time.value_or(std::chrono::nanoseconds{0})) + "\"");
   const auto system_out = [&] {
-    out("<system-out>");
-    write_cdata_output(entry.stdout_bytes, out);
-    out("</system-out>");
+    text("<system-out>");
+    output(entry.stdout_bytes);
+    text("</system-out>");
   };
   switch (entry.outcome.kind) {
     case Outcome::kOk:
     case Outcome::kBench:
       if (show_output_ && !entry.stdout_bytes.empty()) {
-        out(">");
+        text(">");
         system_out();
-        out("</testcase>");
+        text("</testcase>");
       } else {
-        out("/>");
+        text("/>");
       }
       return;
     case Outcome::kFailed:
     case Outcome::kFailedMsg:
-      out(">");
+      text(">");
       if (entry.outcome.kind == Outcome::kFailedMsg) {
-        out("<failure message=\"" + xml_attribute_escape(entry.outcome.message) +
-            "\" type=\"assert\"/>");
+        text("<failure message=\"" + xml_attribute_escape(entry.outcome.message) +
+             "\" type=\"assert\"/>");
       } else {
-        out("<failure type=\"assert\"/>");
+        text("<failure type=\"assert\"/>");
       }
       if (!entry.stdout_bytes.empty()) system_out();
-      out("</testcase>");
+      text("</testcase>");
       return;
     case Outcome::kTimeFailed:
-      out("><failure type=\"timeout\"/></testcase>");
+      text("><failure type=\"timeout\"/></testcase>");
       return;
     case Outcome::kIgnored:
       return;
   }
 }
 
-// The document after the declaration goes out in pieces, the kept cases as
-// they are kept: building it whole would hold every output twice more.
+// The document after the declaration goes out in pieces, each output's CDATA
+// as it is made: building the document whole would hold every output again.
 IoStatus JunitWriter::end_run(const RunTally& tally) {
   IoStatus status = sink_.write(suite_open(tally));
-  cases_.for_each_piece(cases_.size(), [&](std::string_view piece) {
+  std::vector<char> buffer(64 * 1024);
+  cases_.for_each_piece(cases_.length(), buffer, [&](std::string_view piece) {
     if (status) status = sink_.write(piece);
   });
   if (status) status = sink_.write(kSuiteClose);
@@ -104,11 +109,13 @@ IoStatus JunitWriter::end_run(const RunTally& tally) {
 void JunitWriter::render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
                                       Ending& ending) const {
   ending.add_text(suite_open(tally));
-  ending.add_shared(cases_, cases_.size());
+  ending.add_shared(cases_, cases_.length());
   for (const CompletedTest& test : crashed) {
-    std::string text;
-    write_testcase(test, [&](std::string_view piece) { text += piece; });
-    ending.add_text(text);
+    std::string rendered;
+    write_testcase(
+        test, [&](std::string_view text) { rendered += text; },
+        [&](const CapturedOutput& output) { rendered += cdata_output(output.view()); });
+    ending.add_text(rendered);
   }
   ending.add_text(kSuiteClose);
 }

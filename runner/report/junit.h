@@ -11,7 +11,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,14 +44,17 @@ class JunitWriter : public ReportWriter, public CrashEndingSource {
                            Ending& ending) const override;
 
  private:
-  // Hands the test case of `test` to `out` piece by piece; nothing for an
+  // Hands the test case of `test` on in pieces: its markup to `text`, its
+  // captured output (which becomes CDATA) to `output`. Nothing for an
   // ignored test.
-  void write_testcase(const CompletedTest& test,
-                      const std::function<void(std::string_view)>& out) const;
+  template <typename Text, typename Output>
+  void write_testcase(const CompletedTest& test, Text&& text, Output&& output) const;
 
   Sink& sink_;
   bool show_output_;
-  GrowingText cases_;  // the test cases of the results so far, in arrival order
+  // The test cases of the results so far, in arrival order, with their
+  // outputs shared.
+  GrowingText cases_;
 };
 
 // The classname attribute for a test kind: "unit", "integration", "doctest"
