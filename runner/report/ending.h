@@ -8,9 +8,10 @@
 // had crash_message_placeholder(i)), which says whether the test was running
 // or had already finished and only its result was still on its way; and a
 // prefix of a GrowingText that the writer keeps anyway (the JUnit
-// document's finished test cases), so that an ending costs what the tests
-// in flight and the summary cost, not the whole run. Writing an ending
-// allocates nothing and takes no lock: the crash handler does it.
+// document's finished test cases, whose outputs become CDATA as they are
+// written), so that an ending costs what the tests in flight and the summary
+// cost, not the whole run. Writing an ending allocates nothing and takes no
+// lock: the crash handler does it.
 #pragma once
 
 #include <span>
