@@ -4,19 +4,28 @@
 #include <cstring>
 
 namespace runner {
+namespace {
+
+// Adds an empty block at the end of `blocks`, which readers walk from
+// `first` by the blocks' `next` links.
+template <typename Block>
+Block& add_block(std::vector<std::unique_ptr<Block>>& blocks, const Block*& first) {
+  auto block = std::make_unique<Block>();
+  if (blocks.empty()) {
+    first = block.get();
+  } else {
+    blocks.back()->next.store(block.get(), std::memory_order_release);
+  }
+  blocks.push_back(std::move(block));
+  return *blocks.back();
+}
+
+}  // namespace
 
 void GrowingText::append(std::string_view bytes) {
   while (!bytes.empty()) {
-    std::size_t used = size_ % kBlockSize;
-    if (used == 0 && size_ / kBlockSize == blocks_.size()) {
-      auto block = std::make_unique<Block>();
-      if (blocks_.empty()) {
-        first_ = block.get();
-      } else {
-        blocks_.back()->next.store(block.get(), std::memory_order_release);
-      }
-      blocks_.push_back(std::move(block));
-    }
+    const std::size_t used = size_ % kBlockSize;
+    if (used == 0 && size_ / kBlockSize == blocks_.size()) add_block(blocks_, first_);
     Block& last = *blocks_.back();
     const std::size_t n = std::min(bytes.size(), kBlockSize - used);
     std::memcpy(last.bytes + used, bytes.data(), n);
@@ -26,15 +35,7 @@ void GrowingText::append(std::string_view bytes) {
 }
 
 void GrowingText::append_cdata(const CapturedOutput& output) {
-  if (outputs_ % kMarksPerBlock == 0) {
-    auto block = std::make_unique<MarkBlock>();
-    if (mark_blocks_.empty()) {
-      first_marks_ = block.get();
-    } else {
-      mark_blocks_.back()->next.store(block.get(), std::memory_order_release);
-    }
-    mark_blocks_.push_back(std::move(block));
-  }
+  if (outputs_ % kMarksPerBlock == 0) add_block(mark_blocks_, first_marks_);
   Mark& mark = mark_blocks_.back()->marks[outputs_ % kMarksPerBlock];
   mark.at = size_;
   mark.output = output;
