@@ -102,8 +102,7 @@ void Ending::add_text(std::string_view text) {
 }
 
 void Ending::add_shared(const GrowingText& text, GrowingText::Length length) {
-  if (length.bytes != 0 || length.outputs != 0)
-    segments_.push_back({Segment::kShared, 0, 0, &text, {}, length});
+  if (!length.empty()) segments_.push_back({Segment::kShared, 0, 0, &text, {}, length});
 }
 
 void Ending::add_output(const CapturedOutput& output) {

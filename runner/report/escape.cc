@@ -9,8 +9,16 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-bool xml_forbidden_control(unsigned char c) {
-  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+// The character at bytes[pos] as XML text, `pos` advanced past it: its own
+// bytes, or U+FFFD for an ill-formed sequence (one per maximal ill-formed
+// subpart) and for a character XML 1.0 cannot carry (a control other than
+// tab, line feed and carriage return; U+FFFE, U+FFFF).
+std::string_view next_xml_char(std::string_view bytes, std::size_t& pos) {
+  const std::size_t start = pos;
+  const long c = platform::next_code_point(bytes, pos);
+  const bool forbidden =
+      c < 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+  return forbidden ? kReplacement : bytes.substr(start, pos - start);
 }
 
 }  // namespace
@@ -82,22 +90,9 @@ void append_json_escaped(std::string& out, std::string_view text) {
 }
 
 std::string xml_safe_text(std::string_view bytes) {
-  const std::string text = platform::decode_utf8_lossy(bytes);
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (xml_forbidden_control(c)) {
-      out += kReplacement;
-    } else if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
-               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      // U+FFFE and U+FFFF are not XML characters either.
-      out += kReplacement;
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) out += next_xml_char(bytes, pos);
   return out;
 }
 
@@ -146,44 +141,43 @@ class CdataEncoder {
 
   void encode(std::string_view bytes) {
     emit(kOpen);
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const auto c = static_cast<unsigned char>(bytes[i]);
-      if (c >= 0x80) {
-        const std::size_t start = i;
-        const long code_point = platform::next_code_point(bytes, i);
-        other(code_point < 0 || code_point == 0xFFFE || code_point == 0xFFFF
-                  ? kReplacement
-                  : bytes.substr(start, i - start));
-        continue;
-      }
-      ++i;
-      switch (c) {
+    for (std::size_t pos = 0; pos < bytes.size();) {
+      // The markup the rules look at is ASCII; anything else is XML text.
+      switch (bytes[pos]) {
         case '\n':
+          ++pos;
           line_feed();
           break;
         case ']': {
+          ++pos;
           const int before = brackets_;
           other("]");
           brackets_ = before < 2 ? before + 1 : 2;
           break;
         }
         case '>':
+          ++pos;
           other(brackets_ == 2 ? "]]><![CDATA[>" : ">");
           break;
         case '?':
+          ++pos;
           other(after_lt_ ? "]]><![CDATA[?" : "?");
           break;
         case '<':
+          ++pos;
           other("<");
           after_lt_ = true;
           break;
-        default:
-          if (xml_forbidden_control(c)) {
-            other(kReplacement);
+        default: {
+          // Printable ASCII is XML text as it is: most of an output, taken
+          // without the decoding call.
+          const auto c = static_cast<unsigned char>(bytes[pos]);
+          if (c >= 0x20 && c < 0x80) {
+            other(std::string_view(&bytes[pos++], 1));
           } else {
-            other(std::string_view(&bytes[i - 1], 1));
+            other(next_xml_char(bytes, pos));
           }
+        }
       }
     }
     open_pending_section();

@@ -31,6 +31,7 @@ class GrowingText {
   struct Length {
     std::size_t bytes = 0;
     std::size_t outputs = 0;
+    bool empty() const { return bytes == 0 && outputs == 0; }
   };
 
   GrowingText() = default;
@@ -43,7 +44,7 @@ class GrowingText {
   // CDATA sections. Called by the appending thread.
   void append_cdata(const CapturedOutput& output);
   Length length() const { return {size_, outputs_}; }
-  bool empty() const { return size_ == 0 && outputs_ == 0; }
+  bool empty() const { return length().empty(); }
 
   // Calls `out` with the pieces of the text as it was at `length`, in order,
   // each output's CDATA sections made in `buffer` (at least kCdataBufferMin
