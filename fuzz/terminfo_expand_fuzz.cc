@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runner/report/terminfo_expand.h"
+#include "runner/terminal/terminfo_expand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::array<int, 9> params{};

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runner/report/terminfo.h"
-#include "runner/report/terminfo_expand.h"
+#include "runner/terminal/terminfo.h"
+#include "runner/terminal/terminfo_expand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -22,9 +22,9 @@
 #include "runner/report/io_error.h"
 #include "runner/report/log_file.h"
 #include "runner/report/stdout_sink.h"
-#include "runner/report/terminal_sink.h"
 #include "runner/selection.h"
 #include "runner/settings.h"
+#include "runner/terminal/terminal_sink.h"
 
 namespace runner {
 namespace {

@@ -4,8 +4,8 @@
 #include <array>
 #include <span>
 
-#include "runner/report/terminfo.h"
-#include "runner/report/terminfo_expand.h"
+#include "runner/terminal/terminfo.h"
+#include "runner/terminal/terminfo_expand.h"
 
 namespace terminfo_check {
 namespace {

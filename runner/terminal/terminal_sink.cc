@@ -1,9 +1,9 @@
-#include "runner/report/terminal_sink.h"
+#include "runner/terminal/terminal_sink.h"
 
 #include <array>
 #include <utility>
 
-#include "runner/report/terminfo_expand.h"
+#include "runner/terminal/terminfo_expand.h"
 
 namespace runner {
 namespace {

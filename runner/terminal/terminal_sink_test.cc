@@ -1,4 +1,4 @@
-#include "runner/report/terminal_sink.h"
+#include "runner/terminal/terminal_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runner/report/terminfo_expand.h"
+#include "runner/terminal/terminfo_expand.h"
 
 #include <cstdio>
 #include <vector>

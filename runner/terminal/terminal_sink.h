@@ -16,7 +16,7 @@
 #include "runner/env_lookup.h"
 #include "runner/options.h"
 #include "runner/report/sink.h"
-#include "runner/report/terminfo.h"
+#include "runner/terminal/terminfo.h"
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "runner/report/terminfo.h"
+#include "runner/terminal/terminfo.h"
 
 #include <gtest/gtest.h>
 
