@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,22 @@ class NullSink : public runner::Sink {
   platform::Status flush() override { return {}; }
 };
 
-// Sends a run of `tests` to `events` and returns its seconds.
-double run_events(runner::RunEvents& events, const std::vector<runner::TestDescriptor>& table) {
+// Sends a run of `tests` to `events` and returns its seconds, keeping
+// `board` up to date before each event as the dispatcher does.
+double run_events(runner::RunEvents& events, const std::vector<runner::TestDescriptor>& table,
+                  runner::Board& board) {
+  board.begin_run(table);
   const auto start = Clock::now();
   runner::RunTally tally;
   tally.total = table.size();
   (void)events.begin_run(table.size(), std::nullopt);
   for (std::size_t i = 0; i < table.size(); ++i) {
+    board.start(i);
     (void)events.test_started(table[i]);
-    if (i + 1 < table.size()) (void)events.test_started(table[i + 1]);
+    if (i + 1 < table.size()) {
+      board.start(i + 1);
+      (void)events.test_started(table[i + 1]);
+    }
     runner::CompletedTest test;
     test.id = i;
     test.desc = &table[i];
@@ -43,6 +51,7 @@ double run_events(runner::RunEvents& events, const std::vector<runner::TestDescr
       test.outcome = {runner::Outcome::kFailedMsg, "assertion failed: 1 + 1 == 3"};
       test.stdout_bytes = "a failing test's output\n";
     }
+    board.reported(i);
     (void)events.test_finished(test, tally);
     tally.add(std::move(test));
     ++i;
@@ -50,6 +59,7 @@ double run_events(runner::RunEvents& events, const std::vector<runner::TestDescr
       runner::CompletedTest next;
       next.id = i;
       next.desc = &table[i];
+      board.reported(i);
       (void)events.test_finished(next, tally);
       tally.add(std::move(next));
     }
@@ -83,11 +93,14 @@ int main(int argc, char** argv) {
     settings.multi_threaded = true;
     NullSink sink;
     const auto alone = runner::make_run_writer(f.format, sink, settings);
-    const double plain = run_events(*alone, table);
+    runner::Board alone_board;
+    const double plain = run_events(*alone, table, alone_board);
     const auto writer = runner::make_run_writer(f.format, sink, settings);
+    const auto board = std::make_shared<runner::Board>();
     runner::CrashRecorder recorder(
-        *writer, {{dynamic_cast<const runner::CrashEndingSource*>(writer.get()), nullptr}}, false);
-    const double recorded = run_events(recorder, table);
+        *writer, board, {{dynamic_cast<const runner::CrashEndingSource*>(writer.get()), nullptr}},
+        false);
+    const double recorded = run_events(recorder, table, *board);
     std::printf("%-8s %12.3f s %13.3f s %9.1fx\n", f.name, plain, recorded, recorded / plain);
   }
   return 0;

@@ -1,8 +1,6 @@
 // Per-test capture: a thread-local destination behind std::cout and std::cerr.
 #include "runner/capture.h"
 
-#include <array>
-#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <streambuf>
@@ -12,13 +10,6 @@ namespace runner {
 namespace {
 
 thread_local std::shared_ptr<CaptureBuffer> t_capture;
-
-// One slot a running test; room for the largest worker counts people use.
-struct RunningCapture {
-  std::atomic<const void*> test{nullptr};
-  std::atomic<const CaptureBuffer*> buffer{nullptr};
-};
-std::array<RunningCapture, 1024> g_running;
 
 // Sends each write to the writing thread's capture buffer, or to the C stream
 // underneath when that thread captures nothing. Unbuffered on purpose: a
@@ -95,34 +86,6 @@ void CaptureBuffer::write_when_free(void (*write)(std::string_view) noexcept) co
   if (!mutex_.try_lock()) return;
   write(bytes_);
   mutex_.unlock();
-}
-
-void list_running_capture(const void* test, const CaptureBuffer* buffer) noexcept {
-  for (RunningCapture& slot : g_running) {
-    const void* empty = nullptr;
-    if (slot.test.compare_exchange_strong(empty, test)) {
-      slot.buffer.store(buffer);
-      return;
-    }
-  }
-}
-
-void unlist_running_capture(const void* test) noexcept {
-  for (RunningCapture& slot : g_running) {
-    if (slot.test.load() == test) {
-      slot.buffer.store(nullptr);
-      slot.test.store(nullptr);
-      return;
-    }
-  }
-}
-
-void write_running_capture(const void* test, void (*write)(std::string_view) noexcept) noexcept {
-  for (const RunningCapture& slot : g_running) {
-    if (slot.test.load() != test) continue;
-    if (const CaptureBuffer* buffer = slot.buffer.load()) buffer->write_when_free(write);
-    return;
-  }
 }
 
 std::shared_ptr<CaptureBuffer> current_capture() { return t_capture; }

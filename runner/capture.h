@@ -51,20 +51,6 @@ class CaptureBuffer {
   std::string bytes_;
 };
 
-// The capture buffers of the tests running now, for the crash recorder: a
-// process that gets a fatal signal writes each running test's output before
-// its notice. The runner lists a test's buffer under the test's name (its
-// characters' address, the same in every copy of the descriptor) while the
-// test runs and takes it off before the buffer goes. A fixed table, so that
-// a signal handler can read it; a test beyond its room is not listed, and
-// its output is then not written on a crash.
-void list_running_capture(const void* test, const CaptureBuffer* buffer) noexcept;
-void unlist_running_capture(const void* test) noexcept;
-// Writes the output of `test` through `write`, when it is listed and no
-// thread is in the middle of changing it. Async-signal-safe apart from the
-// try-lock of the buffer's mutex.
-void write_running_capture(const void* test, void (*write)(std::string_view) noexcept) noexcept;
-
 // The calling thread's capture buffer, or null when it is not capturing.
 std::shared_ptr<CaptureBuffer> current_capture();
 // Makes `buffer` (or none) the calling thread's capture destination.

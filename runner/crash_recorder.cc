@@ -1,8 +1,6 @@
 #include "runner/crash_recorder.h"
 
-#include "runner/capture.h"
 #include "runner/notice.h"
-#include "runner/queued_results.h"
 
 namespace runner {
 namespace {
@@ -33,9 +31,11 @@ std::string crash_notice(const TestDescriptor& desc) {
 
 }  // namespace
 
-CrashRecorder::CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output,
+CrashRecorder::CrashRecorder(RunEvents& inner, std::shared_ptr<const Board> board,
+                             std::vector<CrashTarget> targets, bool show_output,
                              std::size_t table_size)
     : inner_(inner),
+      board_(std::move(board)),
       targets_(std::move(targets)),
       show_output_(show_output),
       table_size_(table_size),
@@ -58,7 +58,6 @@ IoStatus CrashRecorder::begin_run(std::uint64_t test_count,
 IoStatus CrashRecorder::test_started(const TestDescriptor& desc) {
   enter();
   const IoStatus s = inner_.test_started(desc);
-  if (s) in_flight_.push_back(&desc);
   leave(s.ok());
   return s;
 }
@@ -74,7 +73,6 @@ IoStatus CrashRecorder::test_finished(const CompletedTest& test, const RunTally&
   enter();
   const IoStatus s = inner_.test_finished(test, before);
   if (s) {
-    std::erase(in_flight_, test.desc);
     tally_.total = before.total;
     tally_.filtered_out = before.filtered_out;
     // Only what the sections show is kept: failures always, passes with
@@ -96,7 +94,6 @@ IoStatus CrashRecorder::end_run(const RunTally& tally) {
   const IoStatus s = inner_.end_run(tally);
   // Nothing is left to write, whatever the run's end: a crash now only ends
   // the process.
-  in_flight_.clear();
   previous_ = std::move(current_);
   current_ = std::make_unique<Published>();
   published_.store(current_.get(), std::memory_order_release);
@@ -126,15 +123,16 @@ void CrashRecorder::publish() {
 std::unique_ptr<CrashRecorder::Published> CrashRecorder::render() {
   auto published = std::make_unique<Published>();
   std::vector<CompletedTest> crashed;
-  for (const TestDescriptor* desc : in_flight_) {
+  for (const std::size_t id : board_->in_flight()) {
+    const TestDescriptor& desc = board_->tests()[id];
     // Whether the test was running is only known at the crash: its message
     // is chosen then, the same in every ending.
     const std::string message = crash_message_placeholder(crashed.size());
-    crashed.push_back({0, desc, Outcome{Outcome::kFailedMsg, message}, std::nullopt, {}});
-    published->in_flight.push_back(desc);
-    published->notices.emplace_back().add_text(crash_notice(*desc));
+    crashed.push_back({id, &desc, Outcome{Outcome::kFailedMsg, message}, std::nullopt, {}});
+    published->in_flight.push_back(id);
+    published->notices.emplace_back().add_text(crash_notice(desc));
   }
-  published->finished = std::make_unique<bool[]>(in_flight_.size());
+  published->finished = std::make_unique<bool[]>(crashed.size());
   // The tally as it would end: the crashed tests folded in for the render,
   // taken out again after.
   const std::size_t failures = tally_.failures.size();
@@ -156,10 +154,10 @@ void CrashRecorder::stop_coordinator() noexcept {
   }
 }
 
-std::span<const bool> CrashRecorder::read_finished(const Published& published) noexcept {
+std::span<const bool> CrashRecorder::read_finished(const Published& published) const noexcept {
   const std::size_t count = published.in_flight.size();
   for (std::size_t i = 0; i < count; ++i) {
-    published.finished[i] = result_queued(published.in_flight[i]->name.data());
+    published.finished[i] = board_->finished(published.in_flight[i]);
   }
   return {published.finished.get(), count};
 }
@@ -175,7 +173,7 @@ void CrashRecorder::write_crash(std::string_view cause) const noexcept {
   // its result.
   for (std::size_t i = 0; i < published->notices.size(); ++i) {
     if (finished[i]) continue;
-    write_running_capture(published->in_flight[i]->name.data(), to_stderr);
+    board_->write_capture(published->in_flight[i], to_stderr);
     published->notices[i].write(cause, to_stderr);
   }
   for (std::size_t i = 0; i < targets_.size() && i < published->endings.size(); ++i) {
@@ -205,11 +203,12 @@ std::string CrashRecorder::crash_text(std::string_view cause) const {
   return text;
 }
 
-InstalledCrashRecorder::InstalledCrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets,
-                                               bool show_output, std::size_t table_size)
+InstalledCrashRecorder::InstalledCrashRecorder(RunEvents& inner, std::shared_ptr<const Board> board,
+                                               std::vector<CrashTarget> targets, bool show_output,
+                                               std::size_t table_size)
     : inner_(inner),
-      recorder_(
-          std::make_unique<CrashRecorder>(inner, std::move(targets), show_output, table_size)) {
+      recorder_(std::make_unique<CrashRecorder>(inner, std::move(board), std::move(targets),
+                                                show_output, table_size)) {
   g_recorder.store(recorder_.get());
   if (!platform::install_crash_handler(on_crash)) {
     g_recorder.store(nullptr);

@@ -12,9 +12,11 @@
 // each ending to its place (the console, the XML_OUTPUT_FILE document), and
 // the process dies by the signal.
 //
-// A test in flight may already have finished on its worker thread, its
-// result waiting for the coordinator (runner/queued_results.h): the crash
-// is not its, and the handler says so. Such a test gets no notice, and its
+// The tests in flight, and which of them had already finished on their
+// worker threads, are the run's board (runner/board.h), which the
+// dispatcher keeps and the recorder only reads. A test in flight may have
+// finished, its result waiting for the coordinator: the crash is not its,
+// and the handler says so. Such a test gets no notice, and its
 // message in every ending says it finished before its result was reported;
 // it still counts as failed, since its result is lost with the process.
 #pragma once
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "platform/crash.h"
+#include "runner/board.h"
 #include "runner/events.h"
 #include "runner/report/ending.h"
 #include "runner/report/xml_output_file.h"
@@ -43,12 +46,14 @@ struct CrashTarget {
 class CrashRecorder final : public RunEvents {
  public:
   // Passes every event to `inner` (the fan-out of the run's consumers), then
-  // renders the endings of `targets` (which must outlive the recorder).
-  // `show_output` keeps passing tests' output, which the sections then show.
-  // `table_size`, the tests of the whole table, gives the filtered-out count
-  // from the start of the run (0: learnt from the first result).
-  CrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output,
-                std::size_t table_size = 0);
+  // renders the endings of `targets` (which must outlive the recorder) for
+  // the tests in flight on `board`, the run's board, which the dispatcher
+  // has brought up to date before each event. `show_output` keeps passing
+  // tests' output, which the sections then show. `table_size`, the tests of
+  // the whole table, gives the filtered-out count from the start of the run
+  // (0: learnt from the first result).
+  CrashRecorder(RunEvents& inner, std::shared_ptr<const Board> board,
+                std::vector<CrashTarget> targets, bool show_output, std::size_t table_size = 0);
 
   IoStatus begin_listing() override { return inner_.begin_listing(); }
   IoStatus list_entry(const TestDescriptor& desc, std::string_view kind_word) override {
@@ -81,9 +86,10 @@ class CrashRecorder final : public RunEvents {
  private:
   // What the handler writes, rendered ahead.
   struct Published {
-    // To standard error, one a test in flight that was still running, each
-    // after what that test printed so far.
-    std::vector<const TestDescriptor*> in_flight;
+    // The tests in flight, by their slots on the board. To standard error,
+    // one a test in flight that was still running, each after what that
+    // test printed so far.
+    std::vector<std::size_t> in_flight;
     std::vector<Ending> notices;
     std::vector<Ending> endings;  // one per target
     // Room for the handler's reading of which tests in flight had finished,
@@ -92,9 +98,8 @@ class CrashRecorder final : public RunEvents {
     std::unique_ptr<bool[]> finished;
   };
 
-  // Fills `published.finished` from the marks of the queued results.
-  // Async-signal-safe.
-  static std::span<const bool> read_finished(const Published& published) noexcept;
+  // Fills `published.finished` from the board. Async-signal-safe.
+  std::span<const bool> read_finished(const Published& published) const noexcept;
 
   // Each event goes through these: enter waits forever once the process
   // crashes (it is about to end); leave publishes when `changed`.
@@ -104,13 +109,13 @@ class CrashRecorder final : public RunEvents {
   std::unique_ptr<Published> render();
 
   RunEvents& inner_;
+  std::shared_ptr<const Board> board_;
   std::vector<CrashTarget> targets_;
   bool show_output_;
   std::size_t table_size_;
   std::uint64_t coordinator_;
   std::chrono::steady_clock::time_point start_;
   RunTally tally_;  // counts and the lists the sections show
-  std::vector<const TestDescriptor*> in_flight_;
 
   std::atomic<bool> in_event_{false};
   std::atomic<bool> crashing_{false};
@@ -128,7 +133,8 @@ class CrashRecorder final : public RunEvents {
 // process of its own.
 class InstalledCrashRecorder {
  public:
-  InstalledCrashRecorder(RunEvents& inner, std::vector<CrashTarget> targets, bool show_output,
+  InstalledCrashRecorder(RunEvents& inner, std::shared_ptr<const Board> board,
+                         std::vector<CrashTarget> targets, bool show_output,
                          std::size_t table_size);
   InstalledCrashRecorder(const InstalledCrashRecorder&) = delete;
   InstalledCrashRecorder& operator=(const InstalledCrashRecorder&) = delete;

@@ -10,7 +10,7 @@
 
 #include "platform/file.h"
 #include "platform/test_scratch_dir.h"
-#include "runner/queued_results.h"
+#include "runner/board.h"
 #include "runner/report/formats.h"
 #include "runner/report/memory_sink.h"
 #include "runner/report/report_test_support.h"
@@ -71,19 +71,34 @@ constexpr FinishedCase kFinishedCases[] = {
     {"every test finished", 0b11},
 };
 
-// Marks a test's result as queued, as its worker does before sending it,
-// for the length of a scope.
-class QueuedResult {
+// The dispatcher's part in a run of the tests above: the board brought up
+// to date before each event, as the dispatcher does.
+class BoardedRun {
  public:
-  explicit QueuedResult(const TestDescriptor& desc) : test_(desc.name.data()) {
-    mark_result_queued(test_);
+  BoardedRun() { board->begin_run(tests_); }
+
+  std::size_t id(const TestDescriptor& desc) const {
+    for (std::size_t id = 0; id < tests_.size(); ++id) {
+      if (tests_[id].name == desc.name) return id;
+    }
+    ADD_FAILURE() << desc.name << " is not in the run";
+    return 0;
   }
-  QueuedResult(const QueuedResult&) = delete;
-  QueuedResult& operator=(const QueuedResult&) = delete;
-  ~QueuedResult() { unmark_result_queued(test_); }
+  IoStatus started(RunEvents& events, const TestDescriptor& desc) {
+    board->start(id(desc));
+    return events.test_started(desc);
+  }
+  IoStatus finished(RunEvents& events, const CompletedTest& test, const RunTally& before) {
+    board->reported(id(*test.desc));
+    return events.test_finished(test, before);
+  }
+  // The test's worker is done: its result is on the way to the coordinator.
+  void queue(const TestDescriptor& desc) { board->queue(id(desc)); }
+
+  const std::shared_ptr<Board> board = std::make_shared<Board>();
 
  private:
-  const void* test_;
+  const std::vector<TestDescriptor> tests_ = {kPasses, kCrashes, kAlsoRuns, kFails};
 };
 
 // The ending rendered while tests are in flight is exactly what the writer
@@ -103,7 +118,8 @@ TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
       settings.multi_threaded = c.multi_threaded;
       settings.show_output = c.show_output;
       const auto writer = make_run_writer(c.format, sink, settings);
-      CrashRecorder recorder(*writer,
+      BoardedRun run;
+      CrashRecorder recorder(*writer, run.board,
                              {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
                              c.show_output);
       RunTally tally;
@@ -115,14 +131,13 @@ TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
                     "assertion failed: 1 + 1 == 3")};
       ASSERT_TRUE(recorder.begin_run(4, std::nullopt).ok());
       for (CompletedTest& test : finished) {
-        ASSERT_TRUE(recorder.test_started(*test.desc).ok());
-        ASSERT_TRUE(recorder.test_finished(test, tally).ok());
+        ASSERT_TRUE(run.started(recorder, *test.desc).ok());
+        ASSERT_TRUE(run.finished(recorder, test, tally).ok());
         tally.add(test);
       }
-      for (const TestDescriptor* desc : in_flight) ASSERT_TRUE(recorder.test_started(*desc).ok());
-      std::vector<std::unique_ptr<QueuedResult>> queued;
+      for (const TestDescriptor* desc : in_flight) ASSERT_TRUE(run.started(recorder, *desc).ok());
       for (std::size_t i = 0; i < in_flight.size(); ++i) {
-        if ((f.finished >> i) & 1) queued.push_back(std::make_unique<QueuedResult>(*in_flight[i]));
+        if ((f.finished >> i) & 1) run.queue(*in_flight[i]);
       }
 
       const std::string crash = recorder.crash_text(kCause);
@@ -151,14 +166,15 @@ TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
 TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
   MemorySink sink;
   const auto writer = make_run_writer(Format::kJson, sink, {});
-  CrashRecorder recorder(*writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
-                         false);
+  BoardedRun run;
+  CrashRecorder recorder(*writer, run.board,
+                         {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, false);
   EXPECT_EQ(recorder.crash_text(kCause), "") << "before the run there is nothing to finish";
   ASSERT_TRUE(recorder.begin_run(1, std::nullopt).ok());
-  ASSERT_TRUE(recorder.test_started(kPasses).ok());
+  ASSERT_TRUE(run.started(recorder, kPasses).ok());
   RunTally tally;
   tally.total = 1;
-  ASSERT_TRUE(recorder.test_finished(completed(kPasses, Outcome::kOk), tally).ok());
+  ASSERT_TRUE(run.finished(recorder, completed(kPasses, Outcome::kOk), tally).ok());
   EXPECT_EQ(
       without_run_time(recorder.crash_text(kCause)),
       "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, "
@@ -171,10 +187,12 @@ TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
 TEST(CrashRecorder, ACrashInTheFirstTestCountsTheTestsFilteredOut) {
   MemorySink sink;
   const auto writer = make_run_writer(Format::kJson, sink, {});
-  CrashRecorder recorder(*writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
-                         false, 6);
+  BoardedRun run;
+  CrashRecorder recorder(*writer, run.board,
+                         {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, false,
+                         6);
   ASSERT_TRUE(recorder.begin_run(4, std::nullopt).ok());
-  ASSERT_TRUE(recorder.test_started(kFails).ok());
+  ASSERT_TRUE(run.started(recorder, kFails).ok());
   EXPECT_NE(recorder.crash_text(kCause).find("\"filtered_out\": 2,"), std::string::npos)
       << recorder.crash_text(kCause);
 }
@@ -208,10 +226,11 @@ TEST(CrashRecorder, AFailedEventIsNotRecorded) {
   MemorySink sink;
   sink.fail_after(0);
   const auto writer = make_run_writer(Format::kJson, sink, {});
-  CrashRecorder recorder(*writer, {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
-                         false);
+  BoardedRun run;
+  CrashRecorder recorder(*writer, run.board,
+                         {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, false);
   EXPECT_FALSE(recorder.begin_run(1, std::nullopt).ok());
-  EXPECT_FALSE(recorder.test_started(kCrashes).ok());
+  EXPECT_FALSE(run.started(recorder, kCrashes).ok());
   EXPECT_EQ(recorder.crash_text(kCause).find("b_segfaults"), std::string::npos);
 }
 
@@ -246,24 +265,24 @@ TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
     auto created = XmlOutputFile::create(path, {});
     ASSERT_TRUE(created.ok());
     XmlOutputFile& xml = **created;
-    CrashRecorder recorder(xml, {{&xml, &xml.file()}}, false);
+    BoardedRun run;
+    CrashRecorder recorder(xml, run.board, {{&xml, &xml.file()}}, false);
     RunTally tally;
     tally.total = 2;
     ASSERT_TRUE(recorder.begin_run(2, std::nullopt).ok());
-    ASSERT_TRUE(recorder.test_started(kPasses).ok());
-    ASSERT_TRUE(recorder.test_finished(completed(kPasses, Outcome::kOk), tally).ok());
+    ASSERT_TRUE(run.started(recorder, kPasses).ok());
+    ASSERT_TRUE(run.finished(recorder, completed(kPasses, Outcome::kOk), tally).ok());
     tally.add(completed(kPasses, Outcome::kOk));
-    ASSERT_TRUE(recorder.test_started(kCrashes).ok());
+    ASSERT_TRUE(run.started(recorder, kCrashes).ok());
     EXPECT_FALSE(platform::path_exists(path)) << "no document before the run ends";
     EXPECT_TRUE(platform::path_exists(path + ".tmp"));
     if (c.end == End::kNormal) {
       const CompletedTest failed = completed(kCrashes, Outcome::kFailedMsg, "", c.message);
-      ASSERT_TRUE(recorder.test_finished(failed, tally).ok());
+      ASSERT_TRUE(run.finished(recorder, failed, tally).ok());
       tally.add(failed);
       ASSERT_TRUE(recorder.end_run(tally).ok());
     } else {
-      std::optional<QueuedResult> queued;
-      if (c.end == End::kCrashAfterTheTestFinished) queued.emplace(kCrashes);
+      if (c.end == End::kCrashAfterTheTestFinished) run.queue(kCrashes);
       recorder.write_crash(kCause);
     }
     EXPECT_FALSE(platform::path_exists(path + ".tmp"));

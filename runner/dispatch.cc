@@ -2,15 +2,12 @@
 // over a channel, and makes every report call from the calling thread.
 #include "runner/dispatch.h"
 
-#include <atomic>
 #include <deque>
-#include <map>
 #include <memory>
 #include <utility>
 
 #include "runner/channel.h"
 #include "runner/execute.h"
-#include "runner/queued_results.h"
 
 namespace runner {
 namespace {
@@ -21,19 +18,14 @@ using Clock = std::chrono::steady_clock;
 // selection is that long.
 constexpr std::size_t kInterruptId = static_cast<std::size_t>(-1);
 
-// A started test whose result the coordinator has not handled yet.
-struct InFlight {
-  platform::Thread thread;  // not joinable when the test ran without one
-  std::shared_ptr<std::atomic<bool>> failed_after_send;
-};
-
 class Dispatcher {
  public:
   Dispatcher(const std::vector<TestDescriptor>& tests, const DispatchConfig& config,
-             RunEvents& events, RunTally& tally)
-      : tests_(tests), config_(config), events_(events), tally_(tally) {}
+             const std::shared_ptr<Board>& board, RunEvents& events, RunTally& tally)
+      : tests_(tests), config_(config), board_(board), events_(events), tally_(tally) {}
 
   DispatchResult run() {
+    board_->begin_run(tests_);
     std::vector<std::size_t> tests;
     std::vector<std::size_t> benchmarks;
     for (std::size_t id = 0; id < tests_.size(); ++id) {
@@ -59,6 +51,7 @@ class Dispatcher {
   bool run_one_at_a_time(const std::vector<std::size_t>& ids, bool measure) {
     for (std::size_t id : ids) {
       if (interrupted()) return stop_by_interrupt();
+      board_->start(id);
       if (!report(events_.test_started(tests_[id]))) return false;
       if (!start(id, measure)) return false;
       CompletedTest done = channel_->recv();
@@ -79,6 +72,7 @@ class Dispatcher {
         if (interrupted()) return stop_by_interrupt();
         const std::size_t id = ids[next++];
         const auto deadline = Clock::now() + config_.long_running_limit;
+        board_->start(id);
         if (!report(events_.test_started(tests_[id])) || !start(id, false)) return abandon();
         deadlines.emplace_back(id, deadline);
         ++in_flight;
@@ -96,7 +90,7 @@ class Dispatcher {
           const std::size_t id = deadlines.front().first;
           deadlines.pop_front();
           const bool just_finished = done && done->id == id;
-          if (running_.count(id) && !just_finished &&
+          if (board_->state(id) != Board::State::kReported && !just_finished &&
               !report(events_.test_running_long(tests_[id]))) {
             return abandon();
           }
@@ -114,40 +108,34 @@ class Dispatcher {
   bool start(std::size_t id, bool measure) {
     const TestDescriptor& desc = tests_[id];
     if (desc.ignored || (!config_.run_tests && !measure)) {
-      running_[id] = InFlight{};
       CompletedTest ignored;
       ignored.id = id;
       ignored.outcome = Outcome{Outcome::kIgnored, {}};
-      mark_result_queued(desc.name.data());
+      board_->queue(id);
       channel_->send(std::move(ignored));
       return true;
     }
-    // A mark an abandoned run left behind would say the test had finished.
-    unmark_result_queued(desc.name.data());
-    auto failed_after_send = std::make_shared<std::atomic<bool>>(false);
-    std::function<void()> body = [job = TestJob{id, desc, config_.capture, config_.time, measure},
-                                  execute = config_.execute, channel = channel_,
-                                  failed_after_send] {
-      CompletedTest done = execute ? execute(job) : execute_test(job);
-      // Marked before the send, so that a crash of the process while the
-      // result waits for the coordinator is not put down to this test; but
-      // only once what the test left to run at its thread's end has run,
-      // which is still the test.
-      const void* test = job.desc.name.data();
-      const bool runs_after_send = thread_exit_handlers_pending();
-      if (!runs_after_send) mark_result_queued(test);
-      channel->send(std::move(done));
-      if (run_thread_exit_handlers()) failed_after_send->store(true);
-      if (runs_after_send) mark_result_queued(test);
-    };
+    std::function<void()> body =
+        [job = TestJob{id, desc, config_.capture, config_.time, measure, board_},
+         execute = config_.execute, channel = channel_] {
+          CompletedTest done = execute ? execute(job) : execute_test(job);
+          // Queued before the send, so that a crash of the process while the
+          // result waits for the coordinator is not put down to this test; but
+          // only once what the test left to run at its thread's end has run,
+          // which is still the test.
+          const bool runs_after_send = thread_exit_handlers_pending();
+          if (!runs_after_send) job.board->queue(job.id);
+          channel->send(std::move(done));
+          if (run_thread_exit_handlers()) job.board->fail_after_send(job.id);
+          if (runs_after_send) job.board->queue(job.id);
+        };
     auto spawned = config_.spawn ? config_.spawn(std::string(desc.name), body)
                                  : platform::spawn_thread(std::string(desc.name), body);
     if (spawned) {
-      running_[id] = InFlight{std::move(spawned.value()), failed_after_send};
+      board_->thread(id) = std::move(spawned.value());
       return true;
     }
     if (spawned.error().kind() == platform::ErrorKind::WouldBlock) {
-      running_[id] = InFlight{{}, failed_after_send};
       body();
       return true;
     }
@@ -158,17 +146,12 @@ class Dispatcher {
   // Waits for the test's thread, then reports the result. Answers whether the
   // run goes on (no report error, no stop by fail fast).
   bool finish(CompletedTest test) {
-    auto it = running_.find(test.id);
-    InFlight entry = std::move(it->second);
-    running_.erase(it);
-    entry.thread.join();
-    if (entry.failed_after_send && entry.failed_after_send->load() &&
-        test.outcome.kind == Outcome::kOk) {
-      test.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
-    }
+    board_->thread(test.id).join();
+    test.outcome =
+        outcome_after_thread_exit(std::move(test.outcome), board_->failed_after_send(test.id));
     test.desc = &tests_[test.id];
+    board_->reported(test.id);
     if (!report(events_.test_finished(test, tally_))) return false;
-    unmark_result_queued(test.desc->name.data());
     const bool stop = config_.fail_fast && test.outcome.is_failure();
     tally_.add(std::move(test));
     return !stop;
@@ -192,30 +175,31 @@ class Dispatcher {
   // Gives up the tests still in flight: their results are never reported and
   // their threads end with the process.
   bool abandon() {
-    for (auto& [id, entry] : running_) {
-      if (entry.thread.joinable()) {
-        entry.thread.detach();
+    for (std::size_t id : board_->in_flight()) {
+      platform::Thread& thread = board_->thread(id);
+      if (thread.joinable()) {
+        thread.detach();
         result_.abandoned_tests = true;
       }
     }
-    running_.clear();
     return false;
   }
 
   const std::vector<TestDescriptor>& tests_;
   const DispatchConfig& config_;
+  std::shared_ptr<Board> board_;
   RunEvents& events_;
   RunTally& tally_;
   std::shared_ptr<Channel<CompletedTest>> channel_ = std::make_shared<Channel<CompletedTest>>();
-  std::map<std::size_t, InFlight> running_;
   DispatchResult result_;
 };
 
 }  // namespace
 
 DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests,
-                              const DispatchConfig& config, RunEvents& events, RunTally& tally) {
-  return Dispatcher(tests, config, events, tally).run();
+                              const DispatchConfig& config, const std::shared_ptr<Board>& board,
+                              RunEvents& events, RunTally& tally) {
+  return Dispatcher(tests, config, board, events, tally).run();
 }
 
 }  // namespace runner

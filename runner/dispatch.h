@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/thread.h"
+#include "runner/board.h"
 #include "runner/events.h"
 #include "runner/execute.h"
 #include "runner/interruption.h"
@@ -63,7 +65,14 @@ struct DispatchResult {
 // The first error from `events` stops the run. Does not call begin_run or
 // end_run. With `config.capture`, the caller has installed the stream
 // capture (install_stream_capture) before any test thread starts.
+//
+// `board` is the run's board, fresh (runner/board.h): the dispatcher lays
+// `tests` out on it and keeps every test's state there, each test's worker
+// sharing it (an abandoned worker keeps it alive), so that the crash
+// recorder reading it knows which tests are in flight and which of them had
+// already finished.
 DispatchResult dispatch_tests(const std::vector<TestDescriptor>& tests,
-                              const DispatchConfig& config, RunEvents& events, RunTally& tally);
+                              const DispatchConfig& config, const std::shared_ptr<Board>& board,
+                              RunEvents& events, RunTally& tally);
 
 }  // namespace runner

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "platform/thread.h"
@@ -14,7 +15,6 @@
 #include "runner/failure.h"
 #include "runner/fan_out.h"
 #include "runner/interruption.h"
-#include "runner/queued_results.h"
 #include "runner/testing/recording_writer.h"
 
 namespace runner {
@@ -96,12 +96,15 @@ TestResult waits_a_while() {
   }
   return std::nullopt;
 }
-// Fails once its result is sent if the result was already marked queued
-// while what it left for its thread's end still ran: that code is the test
+// The board of the run in progress, and the slot of looks_late on it.
+const Board* g_board = nullptr;
+std::size_t g_looks_late_id = 0;
+// Fails once its result is sent if its result was already queued while
+// what it left for its thread's end still ran: that code is the test
 // running, and a crash in it is the test's.
 constexpr std::string_view kLooksLate = "looks_late";
 TestResult looks_at_its_mark_late() {
-  at_thread_exit([] { RUNNER_ASSERT(!result_queued(kLooksLate.data())); });
+  at_thread_exit([] { RUNNER_ASSERT(g_board->state(g_looks_late_id) == Board::State::kRunning); });
   return std::nullopt;
 }
 // Stands for the interrupt watcher: records an interrupt while the test
@@ -155,7 +158,7 @@ class DispatchTest : public ::testing::Test {
     FanOut events;
     events.add(log);
     events.add(writer);
-    return dispatch_tests(tests, config, events, tally);
+    return dispatch_tests(tests, config, std::make_shared<Board>(), events, tally);
   }
 
   DispatchConfig config;
@@ -408,22 +411,49 @@ TEST_F(DispatchTest, TimesAreMeasuredAndSlowTestsFailWithErrorOnExcess) {
   EXPECT_EQ(tally.time_failures.size(), 1u);
 }
 
-// Records, as each result is reported, whether its test's result was marked
-// queued (runner/queued_results.h).
-class QueuedLook : public RunEvents {
+const char* state_word(Board::State state) {
+  switch (state) {
+    case Board::State::kWaiting:
+      return "waiting";
+    case Board::State::kRunning:
+      return "running";
+    case Board::State::kQueued:
+      return "queued";
+    case Board::State::kReported:
+      return "reported";
+  }
+  return "?";
+}
+
+// Records, at each event, the test's state on the board and whether it is
+// in flight there.
+class BoardLook : public RunEvents {
  public:
+  explicit BoardLook(const Board& board) : board_(board) {}
+  IoStatus test_started(const TestDescriptor& desc) override { return look("started", desc); }
   IoStatus test_finished(const CompletedTest& t, const RunTally&) override {
-    seen.push_back(std::string(t.desc->name) +
-                   (result_queued(t.desc->name.data()) ? " queued" : ""));
-    return {};
+    return look("finished", *t.desc);
   }
   std::vector<std::string> seen;
+
+ private:
+  IoStatus look(const char* event, const TestDescriptor& desc) {
+    const std::size_t id = static_cast<std::size_t>(&desc - board_.tests().data());
+    const auto in_flight = board_.in_flight();
+    const bool listed = std::find(in_flight.begin(), in_flight.end(), id) != in_flight.end();
+    seen.push_back(std::string(event) + " " + std::string(desc.name) + " " +
+                   state_word(board_.state(id)) + (listed ? " in flight" : ""));
+    return {};
+  }
+  const Board& board_;
 };
 
 // A crash of the process while a result waits for the coordinator is not the
-// finished test's: the result is marked queued from before its send until
-// the coordinator has reported it.
-TEST_F(DispatchTest, AResultIsMarkedQueuedFromItsSendUntilItIsReported) {
+// finished test's: the worker queues the result on the board before it
+// sends it (after what the test left for its thread's end, which is still
+// the test), and it stays queued until the coordinator, having waited for
+// the worker's thread, reports it. A started test is in flight until then.
+TEST_F(DispatchTest, TheBoardFollowsEachTestFromItsStartToItsReport) {
   TestDescriptor ignored = make("ignored", passes);
   ignored.ignored = true;
   const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails), ignored,
@@ -432,17 +462,35 @@ TEST_F(DispatchTest, AResultIsMarkedQueuedFromItsSendUntilItIsReported) {
     SCOPED_TRACE(workers);
     config.workers = workers;
     writer = RecordingWriter{};
-    QueuedLook look;
+    const auto board = std::make_shared<Board>();
+    g_board = board.get();
+    g_looks_late_id = 3;
+    // What each worker thread's test shows on the board as the thread ends.
+    std::mutex mutex;
+    std::vector<std::string> at_thread_end;
+    config.spawn = [&](std::string name, std::function<void()> body) {
+      return platform::spawn_thread(name, [&, name, body] {
+        body();
+        std::size_t id = 0;
+        while (tests[id].name != name) ++id;
+        const std::lock_guard<std::mutex> lock(mutex);
+        at_thread_end.push_back(name + " " + state_word(g_board->state(id)));
+      });
+    };
+    BoardLook look(*board);
     FanOut events;
     events.add(look);
     events.add(writer);
-    ASSERT_TRUE(dispatch_tests(tests, config, events, tally).io.ok());
-    EXPECT_THAT(look.seen, ::testing::UnorderedElementsAre("a queued", "b queued", "ignored queued",
-                                                           "looks_late queued"));
-    EXPECT_EQ(writer.result_of(kLooksLate)->outcome.kind, Outcome::kOk);
+    ASSERT_TRUE(dispatch_tests(tests, config, board, events, tally).io.ok());
+    EXPECT_THAT(at_thread_end,
+                ::testing::UnorderedElementsAre("a queued", "b queued", "looks_late queued"));
     for (const TestDescriptor& desc : tests) {
-      EXPECT_FALSE(result_queued(desc.name.data())) << desc.name << " is still marked";
+      const std::string name(desc.name);
+      EXPECT_THAT(look.seen, ::testing::Contains("started " + name + " running in flight"));
+      EXPECT_THAT(look.seen, ::testing::Contains("finished " + name + " reported"));
     }
+    EXPECT_EQ(writer.result_of(kLooksLate)->outcome.kind, Outcome::kOk);
+    EXPECT_TRUE(board->in_flight().empty());
   }
 }
 

@@ -77,7 +77,8 @@ CompletedTest execute_test(const TestJob& job) {
   std::shared_ptr<CaptureBuffer> buffer = job.capture ? std::make_shared<CaptureBuffer>() : nullptr;
   // Listed while the test runs, so that a crash of the process writes what
   // the test printed; taken off before the bytes move out.
-  if (buffer) list_running_capture(job.desc.name.data(), buffer.get());
+  const bool listed = buffer && job.board;
+  if (listed) job.board->list_capture(job.id, buffer.get());
   std::optional<std::string> summary;
   TestEnd end;
   {
@@ -98,7 +99,7 @@ CompletedTest execute_test(const TestJob& job) {
   // The test's helper threads were joined when it returned: nothing writes to
   // the buffer any more.
   if (buffer) {
-    unlist_running_capture(job.desc.name.data());
+    if (listed) job.board->unlist_capture(job.id);
     result.stdout_bytes = buffer->take();
   }
   return result;
@@ -125,6 +126,13 @@ bool run_thread_exit_handlers() {
   }
   set_current_test_location(std::nullopt);
   return failed;
+}
+
+Outcome outcome_after_thread_exit(Outcome outcome, bool exit_handlers_failed) {
+  if (exit_handlers_failed && outcome.kind == Outcome::kOk) {
+    return Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
+  }
+  return outcome;
 }
 
 }  // namespace runner

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "runner/board.h"
 #include "runner/options.h"
 #include "runner/result.h"
 #include "runner/test.h"
@@ -21,6 +23,10 @@ struct TestJob {
   bool capture = true;
   std::optional<TimeOptions> time;
   bool measure_benchmark = false;  // a benchmark is measured, not run once
+  // The run's board, where `id` is the test's slot: the capture buffer is
+  // listed there while the test runs. None in a test's own process, which
+  // has no crash recorder to read it.
+  std::shared_ptr<Board> board;
 };
 
 // Runs the test: with capture, everything the thread prints goes into a fresh
@@ -42,7 +48,12 @@ bool thread_exit_handlers_pending();
 // Runs (and forgets) what at_thread_exit registered on this thread, in order
 // of registration, then forgets the test's source position on the thread.
 // Answers whether one of them failed. Called by the dispatcher after sending
-// a result.
+// a result, and by a test's own process after making it.
 bool run_thread_exit_handlers();
+
+// A test's outcome once what it left for its thread's end has run: an ok
+// result becomes "panicked after reporting success" when that code failed;
+// any other outcome stays.
+Outcome outcome_after_thread_exit(Outcome outcome, bool exit_handlers_failed);
 
 }  // namespace runner

@@ -145,9 +145,7 @@ ChildResult run_as_worker(const TestJob& job) {
   ChildResult result;
   result.outcome = std::move(done.outcome);
   result.exec_time = done.exec_time;
-  if (run_thread_exit_handlers() && result.outcome.kind == Outcome::kOk) {
-    result.outcome = Outcome{Outcome::kFailedMsg, "panicked after reporting success"};
-  }
+  result.outcome = outcome_after_thread_exit(std::move(result.outcome), run_thread_exit_handlers());
   result.hint_written = backtrace_hint_written();
   return result;
 }

@@ -95,7 +95,7 @@ namespace {
 // Runs the selected tests on `workers` threads, every event to `events`.
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
                  const EnvLookup& env, std::uint64_t workers, TestExecutor execute,
-                 RunEvents& events) {
+                 const std::shared_ptr<Board>& board, RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
   Selection selection = select_tests(table, options);
   if (auto s = take_shard(env, selection); !s) return coordinator_failure(s.error().message());
@@ -119,7 +119,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   config.time = options.time;
   config.interruption = &watched_interruption();
   config.execute = std::move(execute);
-  const DispatchResult result = dispatch_tests(selection.tests, config, events, tally);
+  const DispatchResult result = dispatch_tests(selection.tests, config, board, events, tally);
   // An interrupted run first puts right what its tests left half done (the
   // suite's scenario in flight removes its home), then ends its report.
   if (result.interrupted && result.abandoned_tests) run_abandoned_exit_handlers();
@@ -233,14 +233,18 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     if (!made.ok()) return coordinator_failure(made.error().message());
     execute = std::move(made.value());
   }
+  // The tests in flight: kept by the dispatcher, read by the crash recorder.
+  const auto board = std::make_shared<Board>();
   // A crash of the process finishes the console's report and the XML file.
   std::vector<CrashTarget> crash_targets;
   if (const auto* source = dynamic_cast<const CrashEndingSource*>(writer.get())) {
     crash_targets.push_back({source, nullptr});
   }
   if (xml) crash_targets.push_back({xml.get(), &xml->file()});
-  InstalledCrashRecorder crash(events, std::move(crash_targets), options.show_output, table.size());
-  return run_selected(table, options, env, workers.value(), std::move(execute), crash.events());
+  InstalledCrashRecorder crash(events, board, std::move(crash_targets), options.show_output,
+                               table.size());
+  return run_selected(table, options, env, workers.value(), std::move(execute), board,
+                      crash.events());
 }
 
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {
