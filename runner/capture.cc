@@ -6,10 +6,16 @@
 #include <streambuf>
 #include <utility>
 
+#include "runner/test_context.h"
+
 namespace runner {
 namespace {
 
-thread_local std::shared_ptr<CaptureBuffer> t_capture;
+// The calling thread's buffer, or null; not shared, for the writes.
+CaptureBuffer* thread_capture() {
+  const TestContext* context = current_test_context();
+  return context ? context->capture.get() : nullptr;
+}
 
 // Sends each write to the writing thread's capture buffer, or to the C stream
 // underneath when that thread captures nothing. Unbuffered on purpose: a
@@ -30,14 +36,14 @@ class CaptureStreamBuf : public std::streambuf {
     return ch;
   }
   int sync() override {
-    if (!t_capture) std::fflush(fallback_);
+    if (!thread_capture()) std::fflush(fallback_);
     return 0;
   }
 
  private:
   void write(std::string_view bytes) {
-    if (t_capture) {
-      t_capture->append(bytes);
+    if (CaptureBuffer* capture = thread_capture()) {
+      capture->append(bytes);
     } else {
       std::fwrite(bytes.data(), 1, bytes.size(), fallback_);
     }
@@ -88,9 +94,10 @@ void CaptureBuffer::write_when_free(void (*write)(std::string_view) noexcept) co
   mutex_.unlock();
 }
 
-std::shared_ptr<CaptureBuffer> current_capture() { return t_capture; }
-
-void set_current_capture(std::shared_ptr<CaptureBuffer> buffer) { t_capture = std::move(buffer); }
+std::shared_ptr<CaptureBuffer> current_capture() {
+  const TestContext* context = current_test_context();
+  return context ? context->capture : nullptr;
+}
 
 void install_stream_capture() {
   // Never destroyed: the standard streams flush through them at exit, after
@@ -104,14 +111,16 @@ void install_stream_capture() {
 }
 
 bool write_to_capture(std::string_view text) {
-  if (!t_capture) return false;
-  t_capture->append(text);
+  CaptureBuffer* capture = thread_capture();
+  if (!capture) return false;
+  capture->append(text);
   return true;
 }
 
 bool write_to_capture(std::span<const TextPiece> pieces) {
-  if (!t_capture) return false;
-  t_capture->append(pieces);
+  CaptureBuffer* capture = thread_capture();
+  if (!capture) return false;
+  capture->append(pieces);
   return true;
 }
 

@@ -51,10 +51,10 @@ class CaptureBuffer {
   std::string bytes_;
 };
 
-// The calling thread's capture buffer, or null when it is not capturing.
+// The calling thread's capture buffer, or null when it is not capturing:
+// the capture of the test context the thread runs in (runner/test_context.h),
+// which is where a test's worker installs it.
 std::shared_ptr<CaptureBuffer> current_capture();
-// Makes `buffer` (or none) the calling thread's capture destination.
-void set_current_capture(std::shared_ptr<CaptureBuffer> buffer);
 
 // Routes std::cout and std::cerr through the per-thread capture. Installed once
 // by the runner before tests start; output of threads without a buffer goes to

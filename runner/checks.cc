@@ -7,25 +7,31 @@
 
 #include "platform/backtrace.h"
 #include "runner/message.h"
+#include "runner/test_context.h"
 
 namespace runner {
 namespace {
 
-thread_local bool t_payload_wanted = true;
+// Whether a failed check on the calling thread copies its message into the
+// signal's payload: always, unless the test's context says its judging
+// never reads it (so that a message showing a large output is not held
+// twice).
+bool payload_wanted() {
+  const TestContext* context = current_test_context();
+  return context == nullptr || context->payload_wanted;
+}
 
 }  // namespace
 
-void set_failure_payload_wanted(bool wanted) { t_payload_wanted = wanted; }
-
 void fail_at(const Location& where, const std::string& message) {
   write_failure_notice(where, message);
-  throw FailureSignal{t_payload_wanted ? message : std::string()};
+  throw FailureSignal{payload_wanted() ? message : std::string()};
 }
 
 void fail_at(const Location& where, const Message& message) {
   // The payload first: the notice may take the bytes that the message hands
   // on.
-  std::string payload = t_payload_wanted ? message.str() : std::string();
+  std::string payload = payload_wanted() ? message.str() : std::string();
   write_failure_notice(where, message.pieces());
   throw FailureSignal{std::move(payload)};
 }

@@ -47,12 +47,6 @@ struct FailureSignal {
 // Writes the notice for `message` at `where` and throws FailureSignal.
 [[noreturn]] void fail_at(const Location& where, const std::string& message);
 
-// Whether a failed check on the calling thread copies its message into the
-// signal's payload (the default). The runner turns it off for a test whose
-// judging never reads the payload, so that a message showing a large output
-// is not held twice.
-void set_failure_payload_wanted(bool wanted);
-
 // The message of a failed comparison check: "assertion `left OP right`
 // failed", then ": " and `message` when there is one, then the two values on
 // lines of their own, the colons lined up.

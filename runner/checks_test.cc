@@ -13,6 +13,7 @@
 
 #include "runner/capture.h"
 #include "runner/failure.h"
+#include "runner/testing/capture_scope.h"
 
 namespace checks_test {
 
@@ -65,16 +66,16 @@ using namespace checks_test;
 // Runs `check` with the calling thread capturing, so that the notice stays
 // out of the test log; answers the failure's message, or none when it passed.
 std::optional<std::string> failure_of(const std::function<void()>& check, std::string* notice) {
-  auto buffer = std::make_shared<CaptureBuffer>();
-  set_current_capture(buffer);
   std::optional<std::string> message;
-  try {
-    check();
-  } catch (const FailureSignal& failure) {
-    message = failure.payload;
+  {
+    testing::CaptureScope capture;
+    try {
+      check();
+    } catch (const FailureSignal& failure) {
+      message = failure.payload;
+    }
+    *notice = capture.buffer->take();
   }
-  set_current_capture(nullptr);
-  *notice = buffer->take();
   return message;
 }
 

@@ -8,6 +8,7 @@
 
 #include "runner/channel.h"
 #include "runner/execute.h"
+#include "runner/test_context.h"
 
 namespace runner {
 namespace {
@@ -118,6 +119,10 @@ class Dispatcher {
     std::function<void()> body =
         [job = TestJob{id, desc, config_.capture, config_.time, measure, board_},
          execute = config_.execute, channel = channel_] {
+          // The test's context for its whole time on this thread: the call,
+          // and what it left for its thread's end.
+          TestContext context;
+          const TestContextScope scope(context);
           CompletedTest done = execute ? execute(job) : execute_test(job);
           // Queued before the send, so that a crash of the process while the
           // result waits for the coordinator is not put down to this test; but

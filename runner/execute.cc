@@ -10,30 +10,14 @@
 #include "runner/capture.h"
 #include "runner/failure.h"
 #include "runner/judge.h"
+#include "runner/test_context.h"
 
 namespace runner {
 namespace {
 
-thread_local std::vector<std::function<void()>> t_exit_handlers;
-
 Location test_location(const TestDescriptor& desc) {
   return Location{desc.source_file, desc.start_line, desc.start_col};
 }
-
-// Installs a thread's capture destination and puts the previous one back
-// when the test is done (the coordinating thread may run a test itself).
-class CaptureScope {
- public:
-  explicit CaptureScope(std::shared_ptr<CaptureBuffer> buffer) : previous_(current_capture()) {
-    set_current_capture(std::move(buffer));
-  }
-  ~CaptureScope() { set_current_capture(std::move(previous_)); }
-  CaptureScope(const CaptureScope&) = delete;
-  CaptureScope& operator=(const CaptureScope&) = delete;
-
- private:
-  std::shared_ptr<CaptureBuffer> previous_;
-};
 
 }  // namespace
 
@@ -72,6 +56,13 @@ TestEnd call_test_function(const TestJob& job, std::optional<std::string>& summa
 }  // namespace detail
 
 CompletedTest execute_test(const TestJob& job) {
+  std::optional<TestContext> own;
+  std::optional<TestContextScope> own_scope;
+  TestContext* context = current_test_context();
+  if (context == nullptr) {
+    context = &own.emplace();
+    own_scope.emplace(*context);
+  }
   CompletedTest result;
   result.id = job.id;
   std::shared_ptr<CaptureBuffer> buffer = job.capture ? std::make_shared<CaptureBuffer>() : nullptr;
@@ -82,14 +73,17 @@ CompletedTest execute_test(const TestJob& job) {
   std::optional<std::string> summary;
   TestEnd end;
   {
-    CaptureScope scope(buffer);
-    set_current_test_location(test_location(job.desc));
+    // The position stays for what the test left for its thread's end; the
+    // capture and the payload wish are the call's alone.
+    context->location = test_location(job.desc);
+    std::shared_ptr<CaptureBuffer> previous = std::exchange(context->capture, buffer);
     // Only a test expecting a failure with a given text has its payload read.
-    set_failure_payload_wanted(job.desc.should_fail == ShouldFail::kYesWithText);
+    context->payload_wanted = job.desc.should_fail == ShouldFail::kYesWithText;
     const auto start = std::chrono::steady_clock::now();
     end = detail::call_test_function(job, summary);
     if (job.time) result.exec_time = std::chrono::steady_clock::now() - start;
-    set_failure_payload_wanted(true);
+    context->payload_wanted = true;
+    context->capture = std::move(previous);
   }
   if (summary) {
     result.outcome = Outcome{Outcome::kBench, *summary};
@@ -105,13 +99,22 @@ CompletedTest execute_test(const TestJob& job) {
   return result;
 }
 
-void at_thread_exit(std::function<void()> fn) { t_exit_handlers.push_back(std::move(fn)); }
+void at_thread_exit(std::function<void()> fn) {
+  if (TestContext* context = current_test_context()) {
+    context->exit_handlers.push_back(std::move(fn));
+  }
+}
 
-bool thread_exit_handlers_pending() { return !t_exit_handlers.empty(); }
+bool thread_exit_handlers_pending() {
+  const TestContext* context = current_test_context();
+  return context != nullptr && !context->exit_handlers.empty();
+}
 
 bool run_thread_exit_handlers() {
-  std::vector<std::function<void()>> handlers = std::move(t_exit_handlers);
-  t_exit_handlers.clear();
+  TestContext* context = current_test_context();
+  if (context == nullptr) return false;
+  std::vector<std::function<void()>> handlers = std::move(context->exit_handlers);
+  context->exit_handlers.clear();
   bool failed = false;
   for (auto& fn : handlers) {
     try {
@@ -124,7 +127,6 @@ bool run_thread_exit_handlers() {
       failed = true;
     }
   }
-  set_current_test_location(std::nullopt);
   return failed;
 }
 

@@ -29,26 +29,31 @@ struct TestJob {
   std::shared_ptr<Board> board;
 };
 
-// Runs the test: with capture, everything the thread prints goes into a fresh
-// buffer of its own; the function is called, failures of any kind caught,
-// the outcome judged. The result's `desc` is left null for the dispatcher to
-// point at its own descriptor. Never throws.
+// Runs the test in the calling thread's test context (runner/test_context.h),
+// which the worker has installed for the test's whole time on the thread;
+// a caller that has not gets one for the call. With capture, everything the
+// thread prints during the call goes into a fresh buffer of its own; the
+// function is called, failures of any kind caught, the outcome judged. The
+// result's `desc` is left null for the dispatcher to point at its own
+// descriptor. Never throws.
 CompletedTest execute_test(const TestJob& job);
 
 // Runs `fn` on the calling test's thread after its result has been sent to
-// the coordinator. A failure in `fn` then turns an ok result into "panicked
-// after reporting success". Outside a running test, `fn` never runs.
+// the coordinator, kept in the thread's test context until then. A failure
+// in `fn` then turns an ok result into "panicked after reporting success".
+// Outside a running test (no context), and on a test's helper thread, `fn`
+// never runs.
 void at_thread_exit(std::function<void()> fn);
 
-// Whether at_thread_exit registered something on this thread that has not
-// run yet. The dispatcher asks before it sends a result: that code is still
-// the test running.
+// Whether at_thread_exit registered something in this thread's context
+// that has not run yet. The dispatcher asks before it sends a result: that
+// code is still the test running.
 bool thread_exit_handlers_pending();
 
-// Runs (and forgets) what at_thread_exit registered on this thread, in order
-// of registration, then forgets the test's source position on the thread.
-// Answers whether one of them failed. Called by the dispatcher after sending
-// a result, and by a test's own process after making it.
+// Runs (and forgets) what at_thread_exit registered in this thread's
+// context, in order of registration, without capture. Answers whether one
+// of them failed. Called by the dispatcher after sending a result, and by a
+// test's own process after making it.
 bool run_thread_exit_handlers();
 
 // A test's outcome once what it left for its thread's end has run: an ok

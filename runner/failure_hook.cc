@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "platform/backtrace.h"
 #include "platform/stream_lock.h"
 #include "runner/capture.h"
 #include "runner/notice.h"
+#include "runner/test_context.h"
 
 namespace runner {
 namespace {
@@ -32,8 +34,10 @@ std::string terminate_message() {
     // Both streams are held while the captured bytes and the notice are
     // written, so that no other thread's output lands between them.
     platform::StreamLock hold;
-    if (std::shared_ptr<CaptureBuffer> buffer = current_capture()) {
-      set_current_capture(nullptr);  // the notice goes to standard error
+    TestContext* context = current_test_context();
+    if (std::shared_ptr<CaptureBuffer> buffer =
+            context ? std::exchange(context->capture, nullptr) : nullptr) {
+      // The notice below goes to standard error.
       // Taken, not copied: the crash recorder, which the abort below wakes,
       // then finds nothing left to write again.
       const std::string bytes = buffer->take();

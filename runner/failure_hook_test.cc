@@ -8,6 +8,7 @@
 #include "platform/thread.h"
 #include "runner/capture.h"
 #include "runner/failure.h"
+#include "runner/testing/capture_scope.h"
 
 namespace runner {
 namespace {
@@ -19,18 +20,18 @@ using ::testing::StartsWith;
 // and answers what was captured.
 std::string captured_on_thread(std::optional<std::string> name, const std::function<void()>& body) {
   install_stream_capture();
-  auto buffer = std::make_shared<CaptureBuffer>();
+  std::string captured;
   std::thread thread([&] {
     if (name) platform::set_current_thread_name(*name);
-    set_current_capture(buffer);
+    testing::CaptureScope capture;
     try {
       body();
     } catch (const FailureSignal&) {
     }
-    set_current_capture(nullptr);
+    captured = capture.buffer->take_copy();
   });
   thread.join();
-  return buffer->take_copy();
+  return captured;
 }
 
 TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
@@ -45,11 +46,9 @@ TEST(FailureNoticeTest, GoesIntoTheCaptureAndNamesTheThread) {
 
 TEST(FailureNoticeTest, TheProcesssMainThreadIsCalledMain) {
   // GoogleTest runs each test on the process's main thread.
-  auto buffer = std::make_shared<CaptureBuffer>();
-  set_current_capture(buffer);
+  testing::CaptureScope capture;
   EXPECT_THROW(RUNNER_FAIL("on main"), FailureSignal);
-  set_current_capture(nullptr);
-  EXPECT_THAT(buffer->take_copy(), StartsWith("\nthread 'main' ("));
+  EXPECT_THAT(capture.buffer->take_copy(), StartsWith("\nthread 'main' ("));
 }
 
 TEST(FailureNoticeTest, LongNoticeIsWrittenWhole) {
@@ -88,11 +87,9 @@ TEST(TestThreadTest, InheritsTheCaptureAndReportsFailures) {
 void die_on_test_thread() {
   install_stream_capture();
   install_failure_hook();
-  auto buffer = std::make_shared<CaptureBuffer>();
   std::thread thread([&] {
     platform::set_current_thread_name("dying_test");
-    set_current_capture(buffer);
-    set_current_test_location(Location{"dying.cc", 4, 2});
+    testing::CaptureScope capture(Location{"dying.cc", 4, 2});
     std::cout << "printed before dying\n";
     try {
       throw std::runtime_error("kaboom");

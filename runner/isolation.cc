@@ -19,6 +19,7 @@
 #include "runner/interruption.h"
 #include "runner/notice.h"
 #include "runner/run.h"
+#include "runner/test_context.h"
 
 namespace runner {
 namespace {
@@ -141,6 +142,8 @@ const TestDescriptor* find_test(std::span<const TestDescriptor> table, std::stri
 // result is made, as after a worker's send.
 ChildResult run_as_worker(const TestJob& job) {
   platform::set_current_thread_name(job.desc.name);
+  TestContext context;
+  const TestContextScope scope(context);
   CompletedTest done = execute_test(job);
   ChildResult result;
   result.outcome = std::move(done.outcome);

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "runner/capture.h"
+#include "runner/test_context.h"
+#include "runner/testing/capture_scope.h"
 
 namespace runner {
 namespace {
@@ -21,18 +23,19 @@ struct Failure {
   std::string payload;
 };
 
+// `payload_wanted` as the test's context says it.
 template <typename Check>
-Failure fail_captured(Check check) {
-  auto buffer = std::make_shared<CaptureBuffer>();
-  set_current_capture(buffer);
+Failure fail_captured(Check check, bool payload_wanted = true) {
+  testing::CaptureScope capture;
+  current_test_context()->payload_wanted = payload_wanted;
   Failure failure;
   try {
     check();
   } catch (const FailureSignal& signal) {
     failure.payload = signal.payload;
   }
-  set_current_capture(nullptr);
-  failure.notice = std::regex_replace(buffer->take(), std::regex("note: run with `.*\n"), "");
+  failure.notice =
+      std::regex_replace(capture.buffer->take(), std::regex("note: run with `.*\n"), "");
   return failure;
 }
 
@@ -64,10 +67,8 @@ TEST(MessageTest, NoticeAndPayloadAreThoseOfTheWholeText) {
 // message showing a large output is not held once more in the signal.
 TEST(MessageTest, PayloadOnlyWhenWanted) {
   const std::string output(1000, 'o');
-  set_failure_payload_wanted(false);
-  const Failure unwanted = fail_captured([&] { RUNNER_FAIL("got: " + shown(output)); });
-  const Failure unwanted_string = fail_captured([&] { RUNNER_FAIL("got: " + output); });
-  set_failure_payload_wanted(true);
+  const Failure unwanted = fail_captured([&] { RUNNER_FAIL("got: " + shown(output)); }, false);
+  const Failure unwanted_string = fail_captured([&] { RUNNER_FAIL("got: " + output); }, false);
   EXPECT_EQ(unwanted.payload, "");
   EXPECT_EQ(unwanted_string.payload, "");
   EXPECT_THAT(unwanted.notice, HasSubstr("got: " + output + "\n"));
@@ -105,13 +106,14 @@ TEST(MessageTest, HandedBytesAreTakenByALongNoticeOnlyWhenShownOnce) {
 // inside it.
 TEST(MessageTest, LongNoticeIsNotInterleavedWithAHelperThread) {
   const std::string output(4 << 20, 'o');
-  auto buffer = std::make_shared<CaptureBuffer>();
-  set_current_capture(buffer);
+  testing::CaptureScope capture;
+  const std::shared_ptr<CaptureBuffer>& buffer = capture.buffer;
   std::atomic<bool> done{false};
   std::thread noise([&] {
-    set_current_capture(buffer);
+    TestContext helper;
+    helper.capture = buffer;
+    const TestContextScope scope(helper);
     while (!done.load()) write_to_capture("noise\n");
-    set_current_capture(nullptr);
   });
   for (int i = 0; i < 20; ++i) {
     try {
@@ -121,7 +123,6 @@ TEST(MessageTest, LongNoticeIsNotInterleavedWithAHelperThread) {
   }
   done.store(true);
   noise.join();
-  set_current_capture(nullptr);
   const std::string captured = buffer->take();
   std::size_t notices = 0;
   for (auto at = captured.find(" panicked at "); at != std::string::npos;

@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "platform/thread.h"
 #include "runner/capture.h"
+#include "runner/test_context.h"
 
 namespace runner {
 namespace {
@@ -35,8 +36,6 @@ void emit(std::span<const TextPiece> pieces) {
 // one (a message showing a large output) goes out piece by piece, so that
 // the output is not copied into a notice string first.
 constexpr std::size_t kWholeNotice = 64 << 10;
-
-thread_local std::optional<Location> t_test_location;
 
 // kRunnerFrames as the backtrace reader takes them.
 const platform::BacktraceTrim& short_backtrace_trim() {
@@ -140,9 +139,10 @@ bool backtrace_hint_written() { return g_hint_written.load(); }
 
 void mark_backtrace_hint_written() { g_hint_written.store(true); }
 
-void set_current_test_location(std::optional<Location> where) { t_test_location = where; }
-
-std::optional<Location> current_test_location() { return t_test_location; }
+std::optional<Location> current_test_location() {
+  const TestContext* context = current_test_context();
+  return context ? context->location : std::nullopt;
+}
 
 std::string escaped_exception_message() {
   std::string text =

@@ -49,11 +49,10 @@ void write_failure_notice(const Location& where, std::string_view message);
 // handed bytes (see TextPiece).
 void write_failure_notice(const Location& where, std::span<const TextPiece> message);
 
-// The source position of the test that runs on the calling thread, or none.
-// The runner sets it on each test's thread and TestThread passes it on, so
-// that notices the runner writes itself (an escaping exception, terminate)
-// point at the test.
-void set_current_test_location(std::optional<Location> where);
+// The source position of the test that runs on the calling thread, or none:
+// the location of the thread's test context (runner/test_context.h), which
+// TestThread passes on, so that notices the runner writes itself (an
+// escaping exception, terminate) point at the test.
 std::optional<Location> current_test_location();
 
 // The notice message for an exception of a type other than FailureSignal that

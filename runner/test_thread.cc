@@ -5,6 +5,7 @@
 #include "platform/thread.h"
 #include "runner/capture.h"
 #include "runner/failure.h"
+#include "runner/test_context.h"
 
 namespace runner {
 
@@ -33,13 +34,12 @@ void run_test_thread_body(const std::function<void()>& body, std::atomic<bool>& 
 
 TestThread::TestThread(std::function<void()> body) : state_(std::make_unique<State>()) {
   std::atomic<bool>* failed = &state_->failed;
+  const TestContext* parent = current_test_context();
   auto spawned = platform::spawn_thread(
-      std::nullopt, [failed, body = std::move(body), capture = current_capture(),
-                     where = current_test_location()] {
-        set_current_capture(capture);
-        set_current_test_location(where);
+      std::nullopt, [failed, body = std::move(body),
+                     context = parent ? parent->for_helper_thread() : TestContext{}]() mutable {
+        const TestContextScope scope(context);
         detail::run_test_thread_body(body, *failed);
-        set_current_capture(nullptr);
       });
   if (!spawned) RUNNER_FAIL("failed to spawn a test's helper thread: " + spawned.error().plain());
   state_->thread = std::move(spawned.value());

@@ -15,6 +15,7 @@
 #include "platform/path.h"
 #include "runner/capture.h"
 #include "runner/failure.h"
+#include "runner/testing/capture_scope.h"
 
 namespace primer::testing {
 
@@ -31,21 +32,22 @@ struct Captured {
   std::string notice;   // the captured notice, thread id and hint line normalised
 };
 
-// Runs `body` with a fresh capture buffer as the thread's capture, catching
+// Runs `body` as a test that captures into a fresh buffer, catching
 // the failure signal of a failed check.
 template <typename Body>
 Captured run_captured(Body&& body) {
-  auto buffer = std::make_shared<runner::CaptureBuffer>();
-  runner::set_current_capture(buffer);
   Captured c;
-  try {
-    body();
-  } catch (const runner::FailureSignal& signal) {
-    c.failed = true;
-    c.message = signal.payload;
+  std::string notice;
+  {
+    runner::testing::CaptureScope capture;
+    try {
+      body();
+    } catch (const runner::FailureSignal& signal) {
+      c.failed = true;
+      c.message = signal.payload;
+    }
+    notice = capture.buffer->take_copy();
   }
-  runner::set_current_capture(nullptr);
-  std::string notice = buffer->take_copy();
   notice = std::regex_replace(notice, std::regex(R"(thread '([^']*)' \([0-9]+\))"),
                               "thread '$1' (<TID>)");
   notice = std::regex_replace(
