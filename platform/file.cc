@@ -11,6 +11,12 @@ Error not_a_regular_file(const std::string& path) {
   return Error::custom(ErrorKind::InvalidInput, "not a regular file: " + path);
 }
 
+// What remove_tree answers for a tree holding a mount it left alone.
+Error mount_point_left(const std::string& path) {
+  return Error::custom(ErrorKind::CrossesDevices,
+                       "a mount point was left in place, neither entered nor unmounted: " + path);
+}
+
 // The whole content behind `read_some` (bytes read into the buffer, 0 at the
 // end, -1 on an error, which `read_error` then describes). More than
 // `max_size` bytes, or than memory can hold, is an error too, not an

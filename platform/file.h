@@ -69,8 +69,15 @@ Status create_directory(const std::string& path);
 // every directory is opened relative to its parent's descriptor or handle,
 // never through a path resolved again. Any depth, with a bounded number of
 // descriptors. Entries made read-only by their owner go too, as do
-// directories it made unreadable. Best effort: removes what it can; ok when
-// `path` is gone, else the first error met, naming the entry.
+// directories it made unreadable. A mount inside the tree (a directory or
+// file where another file system, or a bind mount, is attached; on Windows a
+// volume mount point) is never entered and never unmounted: it stays with
+// the directories above it, everything else goes, and the answer is an
+// error of kind CrossesDevices naming the first such mount point; so is
+// `path` itself being such a mount. Out of descriptors, an empty directory
+// still goes, as a plain rmdir would remove it. Best effort: removes what
+// it can; ok when `path` is gone, else the first error met, naming the
+// entry.
 Status remove_tree(const std::string& path);
 
 // Creates a symbolic link at `link` that points to `target`.
