@@ -88,14 +88,23 @@ primer_case(fake_fail_fast_parallel ARGS -X unstable --fail-fast --test-threads 
 # Run as an ordinary user, for whom the permissions hold.
 primer_case(fake_read_only_tree ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
   ENV ${fake_env} FAKE_QOR_MODE=read-only-tree UNPRIVILEGED)
-# More output than the suite can hold: that stream counts as unreadable and
-# comes back empty, the rest is read and dropped so that the product still
-# ends, and the scenario fails on its own terms. (Not under the sanitizers,
-# which reserve far more address space than the limit.)
+# More output than the suite can hold: the stream is dropped, the rest is
+# read and dropped so that the product still ends, and the scenario fails
+# with a notice saying how many bytes were lost, never as though the product
+# had printed nothing: a product that prints the primer where it must not,
+# behind a flood, fails sentinel_present_no_emit, in both isolation modes.
+# (Not under the sanitizers, which reserve far more address space than the
+# limit.)
 if(NOT PRIMER_SANITIZE)
   primer_case(fake_output_beyond_memory
     ARGS --test-threads 1 --exact first_install_emits_primer_and_writes_sentinel
     ENV ${fake_env} FAKE_QOR_MODE=stdout-bytes:1073741824,exit:1 LIMIT_AS 536870912)
+  foreach(isolation thread process)
+    primer_case(fake_output_lost_${isolation}
+      ARGS --test-threads 1 --exact sentinel_present_no_emit
+      ENV ${fake_env} FAKE_QOR_MODE=stdout-bytes:1073741824,emit-always LIMIT_AS 536870912
+      PROCESSES now ISOLATION ${isolation} GOLDEN fake_output_lost)
+  endforeach()
 endif()
 
 # A product that never ends, alone or with children of its own, is killed
@@ -113,6 +122,11 @@ primer_case(fake_leftover ARGS --test-threads 1 --exact sentinel_present_no_emit
   ENV ${fake_env} FAKE_QOR_MODE=leftover:30 PROCESSES now)
 primer_case(fake_daemon ARGS --test-threads 1
   ENV ${fake_env} FAKE_QOR_MODE=daemon PROCESSES wait)
+# A product whose children leave its process group and session (a daemon of
+# a session of its own, a grandchild of a double fork), ignoring SIGTERM:
+# each scenario passes, and nothing it started is alive right after the run.
+primer_case(fake_escape ARGS --test-threads 1
+  ENV ${fake_env} FAKE_QOR_MODE=escape PROCESSES now)
 # A bad time limit: an error before any test runs.
 set(index 0)
 foreach(value 0 0.0000 -1 +5 1e3 " 5" 2. .5 1,5 soon 1000001 99999999999999999999 "")
@@ -139,7 +153,7 @@ primer_case(product_relative_path ARGS --test-threads 1
 # byte for byte, as on the worker threads (their goldens), and leave nothing
 # behind either.
 foreach(case reference_all_pass reference_one_worker fake_exit_non_zero fake_killed
-             fake_hang_children fake_leftover fake_daemon fake_fail_fast_parallel)
+             fake_hang_children fake_leftover fake_daemon fake_escape fake_fail_fast_parallel)
   get_property(args GLOBAL PROPERTY primer_case_args_${case})
   primer_case(process_${case} ${args} ISOLATION process GOLDEN ${case})
 endforeach()
@@ -149,3 +163,8 @@ endforeach()
 primer_case(process_kill_after_hang_children ARGS --test-threads 1 --exact sentinel_present_no_emit
   ENV ${fake_env} FAKE_QOR_MODE=hang-children PRIMER_HOOK_TIMEOUT=60 TEST_RUNNER_KILL_AFTER=1
   ISOLATION process PROCESSES now)
+# The same with a product whose children left its group and session: those
+# end too, though no process group holds them.
+primer_case(process_kill_after_escape ARGS --test-threads 1 --exact sentinel_present_no_emit
+  ENV ${fake_env} FAKE_QOR_MODE=escape,hang PRIMER_HOOK_TIMEOUT=60 TEST_RUNNER_KILL_AFTER=1
+  ISOLATION process PROCESSES now GOLDEN process_kill_after_hang_children)

@@ -24,6 +24,10 @@
 //   std::intptr_t stop_token(const Child&);       the same, asking first
 //   std::intptr_t hard_token(std::intptr_t);      a stop token made a kill token
 //   void kill_tree(std::intptr_t) noexcept;       async-signal-safe
+//   class RunInFlight;                            held by each run from before
+//                                                 its start to after its reap;
+//                                                 the last to end kills and
+//                                                 reaps what runs left behind
 #include "platform/process.h"
 
 #include <algorithm>
@@ -108,6 +112,20 @@ void stop_running_children(std::chrono::milliseconds grace) {
   }
 }
 
+std::string describe_loss(std::string_view stream, std::size_t kept, const OutputLoss& loss) {
+  std::string text;
+  if (loss.dropped != 0) {
+    text = std::to_string(loss.dropped) + " bytes of its " + std::string(stream) +
+           " were dropped, as there was no memory to hold them";
+  }
+  if (loss.read_error) {
+    if (!text.empty()) text += ", and ";
+    text += "its " + std::string(stream) + " was cut off after " + std::to_string(kept) +
+            " bytes: " + loss.read_error->plain();
+  }
+  return text;
+}
+
 void env_list_set(EnvList& env, std::string_view name, std::string_view value) {
   const auto named = [&](const auto& entry) { return env_name_equal(entry.first, name); };
   const auto first = std::find_if(env.begin(), env.end(), named);
@@ -127,6 +145,7 @@ void env_list_remove(EnvList& env, std::string_view name) {
 Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvList& env,
                                 std::string_view input, const RunLimits& limits) {
   if (argv.empty()) return Error::custom(ErrorKind::InvalidInput, "no program to start");
+  const RunInFlight in_flight;  // outlives the child, whose end it sweeps after
   Result<Spawned> spawned = spawn_piped(argv, env);
   if (!spawned) return spawned.error();
   RunningChild running(kill_token(spawned.value().child));
@@ -136,6 +155,7 @@ Result<ProcessResult> run_piped(const std::vector<std::string>& argv, const EnvL
 Result<ProcessResult> run_with_channel(const std::vector<std::string>& argv, const EnvList& env,
                                        const ChannelRun& how) {
   if (argv.empty()) return Error::custom(ErrorKind::InvalidInput, "no program to start");
+  const RunInFlight in_flight;  // outlives the child, whose end it sweeps after
   Result<Spawned> spawned = spawn_with_channel(argv, env, how);
   if (!spawned) return spawned.error();
   RunningChild running(stop_token(spawned.value().child));
@@ -150,6 +170,7 @@ Result<ExitStatus> run_discarding_output(const std::vector<std::string>& argv, c
   if (input.size() > kUnthreadedInputLimit) {
     return Error::custom(ErrorKind::InvalidInput, "input does not fit a pipe's buffer");
   }
+  const RunInFlight in_flight;  // outlives the child, whose end it sweeps after
   auto in = input_pipe(input);
   if (!in) return in.error();
   auto null_device = open_null_device();

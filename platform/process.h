@@ -80,11 +80,31 @@ enum class RunEnd {
   kOutputHeld,  // the child exited, but its outputs stayed open past the grace
 };
 
+// What the capture of one of a child's outputs could not keep. A stream
+// with more bytes than memory can hold is dropped whole (its bytes come back
+// empty, and the rest is read and dropped, so that the child can go on to its
+// end); one whose reading fails keeps what arrived before. Either way the
+// bytes are not what the child wrote, and a caller must not read them as
+// such: an empty stream with a loss is not "no output".
+struct OutputLoss {
+  std::uint64_t dropped = 0;        // bytes read and not kept, for want of memory
+  std::optional<Error> read_error;  // reading failed before the end: the rest is lost
+  bool any() const { return dropped != 0 || read_error.has_value(); }
+};
+
+// The loss in words, after the stream's name ("standard output"): "1048576
+// bytes of its standard output were dropped, as there was no memory to hold
+// them", or "its standard output was cut off after 512 bytes: read: ...".
+// `kept`: the bytes the stream holds.
+std::string describe_loss(std::string_view stream, std::size_t kept, const OutputLoss& loss);
+
 // What a finished child left behind.
 struct ProcessResult {
   ExitStatus status;
-  Bytes out;  // its standard output, unaltered (what arrived, when cut short)
-  Bytes err;  // its standard error, unaltered (likewise)
+  Bytes out;            // its standard output, unaltered (what arrived, when cut short)
+  Bytes err;            // its standard error, unaltered (likewise)
+  OutputLoss out_loss;  // what the capture of `out` could not keep
+  OutputLoss err_loss;  // likewise for `err`
   RunEnd end = RunEnd::kFinished;
   Bytes channel;  // run_with_channel: what the child wrote on its channel
 };
@@ -243,6 +263,10 @@ enum class Background {
   // All three standard streams on the null device, in a session of its own
   // on POSIX: a daemon, which holds nothing of ours.
   kDetached,
+  // As kDetached, and on Windows asking to leave our job object
+  // (CREATE_BREAKAWAY_FROM_JOB), which a job that run_piped made refuses:
+  // start_background then fails with access denied.
+  kBreakaway,
 };
 
 // Starts `argv[0]` with exactly the environment `env` and leaves it running,

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -106,6 +109,92 @@ TEST(RunPiped, KillRunningChildrenEndsTheWholeTree) {
   ASSERT_TRUE(result.ok()) << result.error().plain();
   EXPECT_EQ(result->end, RunEnd::kFinished);
   EXPECT_FALSE(result->status.success());
+}
+
+// How many live processes have `entry` ("NAME=VALUE") in their environment,
+// by /proc (Linux): the fake product's children inherit its ZIR_HOME.
+int processes_with(const std::string& entry) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& proc : std::filesystem::directory_iterator("/proc", ec)) {
+    std::ifstream file(proc.path() / "environ", std::ios::binary);
+    const std::string environ_text((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+    if (("\0" + environ_text).find("\0" + entry + "\0") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Waits until `count` processes have `entry`, within `limit`.
+bool wait_for_processes(const std::string& entry, int count, milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (processes_with(entry) != count) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return true;
+}
+
+constexpr bool kLinuxHost = std::string_view(kTargetTriple).find("linux") != std::string_view::npos;
+
+// A child whose own children leave its process group and its session (a
+// daemon, a grandchild of a double fork), ignoring SIGTERM, leaves nothing
+// alive once its run is over; and none of them is touched while a run that
+// may still need them is in flight, though another run ends meanwhile.
+TEST(Leftovers, NoneOutlivesTheLastRunInFlight) {
+  if (!kLinuxHost) GTEST_SKIP() << "Windows: a job object holds every process a child starts";
+  const TestScratchDir home;
+  const std::string mark = "ZIR_HOME=" + home.path();
+  RunLimits limits;
+  limits.time_limit = milliseconds(20'000);
+  std::atomic<bool> checked{false};
+  std::thread first([&] {
+    // Hangs once its two escapees run, until the check below is done.
+    const auto result =
+        run_piped({FAKE_QOR_PATH, "hook-check"}, fake_env("escape,hang", home), "{}", limits);
+    EXPECT_TRUE(result.ok());
+  });
+  EXPECT_TRUE(wait_for_processes(mark, 3, milliseconds(10'000)));  // it and its two
+  const auto second = run_fake("");
+  ASSERT_TRUE(second.ok()) << second.error().plain();
+  EXPECT_EQ(processes_with(mark), 3) << "a run's leftovers went while it was still in flight";
+  kill_running_children();
+  first.join();
+  EXPECT_EQ(processes_with(mark), 0);
+}
+
+// A child that asks for a process of its own outside its tree is held all
+// the same: on Windows its job object refuses the breakaway; on Linux the
+// process, in a session of its own, goes when the run ends.
+TEST(Leftovers, ABreakawayIsRefusedOrEndsWithTheRun) {
+  const TestScratchDir home;
+  const auto result = run_piped({FAKE_QOR_PATH, "hook-check"}, fake_env("breakaway", home), "{}");
+  ASSERT_TRUE(result.ok()) << result.error().plain();
+  const std::vector<std::string> said = lines_after(result->out.view(), "breakaway: ");
+  ASSERT_EQ(said.size(), 1u) << result->out.view();
+  if (kLinuxHost) {
+    EXPECT_EQ(said[0], "started");
+    EXPECT_EQ(processes_with("ZIR_HOME=" + home.path()), 0);
+  } else {
+    // ERROR_ACCESS_DENIED, whose text differs between Windows and Wine.
+    EXPECT_TRUE(said[0].starts_with("refused: ") && said[0].ends_with(" (os error 5)")) << said[0];
+  }
+}
+
+// Children that our own code starts in our own process group, as system()
+// does, are no run's leftovers: the end of a run neither kills them nor
+// reaps them before the caller that waits for them.
+TEST(Leftovers, ChildrenOfOurOwnGroupAreLeftToTheirCallers) {
+  if (!kLinuxHost) GTEST_SKIP() << "Windows: a job object holds every process a child starts";
+  int status = -1;
+  std::thread shell([&status] { status = std::system("sleep 0.5; exit 7"); });
+  const auto until = std::chrono::steady_clock::now() + milliseconds(400);
+  while (std::chrono::steady_clock::now() < until) {
+    const auto result = run_fake("");
+    ASSERT_TRUE(result.ok()) << result.error().plain();
+  }
+  shell.join();
+  EXPECT_EQ(status, 7 << 8);
 }
 
 // A child that never reads its input, given more than any pipe holds, still

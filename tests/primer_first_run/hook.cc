@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 #include "platform/env.h"
 #include "platform/file.h"
@@ -119,10 +120,28 @@ HookOutput run_hook_check(const std::string& home, std::string_view payload,
       platform::run_piped(argv, hook_environment(platform::env_snapshot(), home, extra), payload,
                           limits),
       "qor hook-check subprocess failed to spawn");
+  // Output the capture could not keep is not output the product did not
+  // write: a check for absence must never pass on it.
+  if (result.out_loss.any() || result.err_loss.any())
+    RUNNER_FAIL(lost_output_message(result, output_text(result.err), output_text(result.out)));
   if (result.end != platform::RunEnd::kFinished)
     RUNNER_FAIL(
         cut_short_message(result, limits, output_text(result.err), output_text(result.out)));
   return HookOutput{result.status, std::move(result.out), std::move(result.err)};
+}
+
+runner::Message lost_output_message(const platform::ProcessResult& result, const OutputText& err,
+                                    const OutputText& out) {
+  std::string what;
+  for (const auto& [name, bytes, loss] :
+       {std::tuple{"standard output", &result.out, &result.out_loss},
+        std::tuple{"standard error", &result.err, &result.err_loss}}) {
+    if (!loss->any()) continue;
+    if (!what.empty()) what += "; ";
+    what += platform::describe_loss(name, bytes->size(), *loss);
+  }
+  return "qor hook-check's output was not kept whole: " + std::move(what) +
+         "; stderr=" + runner::shown(err) + " stdout=" + runner::shown(out);
 }
 
 }  // namespace primer

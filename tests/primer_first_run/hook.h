@@ -47,10 +47,19 @@ using EnvPairs = std::vector<std::pair<std::string, std::string>>;
 // cannot be started; when it runs past the limit (it is killed with every
 // process it started); and when a process it left behind keeps its output
 // open after it exited. Those two notices show what it wrote until then.
+// Also when the capture could not keep what it wrote (no memory for it, a
+// read that failed): the notice says how much of which stream was lost.
 // Nothing the product started is left running on return. The caller holds
 // ENV_LOCK.
 HookOutput run_hook_check(const std::string& home, std::string_view payload,
                           const EnvPairs& extra = {});
+
+// The failure message for a run whose output the capture could not keep
+// whole (memory, a read error): how much of which stream was lost, then what
+// was kept, shown as cut_short_message shows it; `err` and `out` likewise
+// outlive the message.
+runner::Message lost_output_message(const platform::ProcessResult& result, const OutputText& err,
+                                    const OutputText& out);
 
 // The child's environment for `home` and `extra`, built from `base` (the
 // test process's environment) as run_hook_check does. Exposed for tests.

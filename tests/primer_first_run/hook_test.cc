@@ -231,6 +231,48 @@ TEST(ProductNotFound, NamesTheVariableAndTheOthers) {
       "executable; BUILD_BIN_EXE_* variables are set for: \"demo\", \"zeta\"");
 }
 
+// Output the capture could not keep is told with how much of which stream
+// went, and what was kept is shown as it is.
+TEST(LostOutputMessage, SaysHowMuchOfWhichStreamWasLost) {
+  const platform::Error read_error =
+      platform::Error::custom(platform::ErrorKind::Other, "read: EIO");
+  struct Case {
+    const char* name;
+    platform::OutputLoss out_loss, err_loss;
+    const char* expected;
+  };
+  const Case kCases[] = {
+      {"stdout dropped",
+       {5000, std::nullopt},
+       {},
+       "qor hook-check's output was not kept whole: 5000 bytes of its standard output were "
+       "dropped, as there was no memory to hold them; stderr=\"warn\" stdout=\"kept\""},
+      {"stderr cut off",
+       {},
+       {0, read_error},
+       "qor hook-check's output was not kept whole: its standard error was cut off after 4 bytes: "
+       "read: EIO; stderr=\"warn\" stdout=\"kept\""},
+      {"both",
+       {7, read_error},
+       {9, std::nullopt},
+       "qor hook-check's output was not kept whole: 7 bytes of its standard output were dropped, "
+       "as there was no memory to hold them, and its standard output was cut off after 4 bytes: "
+       "read: EIO; 9 bytes of its standard error were dropped, as there was no memory to hold "
+       "them; stderr=\"warn\" stdout=\"kept\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::ProcessResult result;
+    result.out = platform::Bytes("kept");
+    result.err = platform::Bytes("warn");
+    result.out_loss = c.out_loss;
+    result.err_loss = c.err_loss;
+    const OutputText out = output_text("\"kept\"");
+    const OutputText err = output_text("\"warn\"");
+    EXPECT_EQ(lost_output_message(result, err, out).str(), c.expected);
+  }
+}
+
 TEST(HookEnvironment, LaterChangesReplaceEarlierOnesInPlace) {
   const platform::EnvList base = {
       {"A", "1"}, {"HOME", "/old"}, {"QOR_SESSION_ID", "s"}, {"B", "2"}};
