@@ -18,6 +18,11 @@ tmp=$work/tmp
 mkdir "$tmp"
 set +e
 (
+  # Whatever the caller left open above 2 goes first, so that 3 is the
+  # one descriptor the limit allows.
+  for fd in $(ls /proc/$BASHPID/fd); do
+    [ "$fd" -le 2 ] || eval "exec $fd>&-" 2>/dev/null || true
+  done
   ulimit -n 4
   exec 3</dev/null
   TMPDIR=$tmp BUILD_BIN_EXE_qor=$qor exec "$suite" --test-threads 1
