@@ -7,6 +7,8 @@
 // wide command line, split the way the C runtime splits it, as UTF-8.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <vector>
 

@@ -7,6 +7,8 @@
 // the module and the offset into it.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <string_view>
 #include <vector>

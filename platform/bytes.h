@@ -8,6 +8,8 @@
 // doubling keeps to twice the contents at most.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <string>

@@ -7,6 +7,8 @@
 // answers none and the report writes plain text.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <memory>
 

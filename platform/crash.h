@@ -12,6 +12,8 @@
 // raises the signal again; Windows ends with the exception code (abort: 3).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -7,6 +7,8 @@
 // themselves (the suite does so with its lock).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -9,6 +9,8 @@
 //   Kind(BrokenPipe)
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>

@@ -8,6 +8,8 @@
 // these.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <limits>
 #include <string>

@@ -13,6 +13,8 @@
 // is let go.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <functional>
 

@@ -2,6 +2,8 @@
 // few helpers that take paths apart and put them together as text.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <string_view>
 

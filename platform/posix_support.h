@@ -1,6 +1,8 @@
 // Small POSIX helpers shared by the platform/*_posix.inc files.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <unistd.h>
 
 #include <cerrno>

@@ -12,6 +12,8 @@
 // the unwritten bytes. The suite's `run_hook_check` is the main caller.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>

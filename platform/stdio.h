@@ -8,6 +8,8 @@
 // run at start-up.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -6,6 +6,8 @@
 // output and its notice must reach the streams without anything in between.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 namespace platform {
 
 class StreamLock {

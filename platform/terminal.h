@@ -6,6 +6,8 @@
 // its name, e.g. \msys-1888ae32e00d56aa-pty0-to-master.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string_view>
 
 namespace platform {

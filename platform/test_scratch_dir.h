@@ -3,6 +3,8 @@
 // Only the platform's tests include this.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>

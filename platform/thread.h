@@ -4,6 +4,8 @@
 // print that name and the system's id of the thread.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -6,6 +6,8 @@
 // the valid text around it.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // and free of min/max macros. Only platform/*_win32.inc files include it.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

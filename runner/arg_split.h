@@ -10,6 +10,8 @@
 // options are checked only after the last argument, in option-table order.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <array>
 #include <string>
 #include <vector>

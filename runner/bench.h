@@ -9,6 +9,8 @@
 // benchmark's result is a summary like "      1,234 ns/iter (+/- 56)".
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -9,6 +9,8 @@
 // runner::print / runner::eprint.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>

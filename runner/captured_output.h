@@ -4,6 +4,8 @@
 // printed a gigabyte costs a gigabyte once.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -7,6 +7,8 @@
 // receiver (an abandoned test) still sends into a live object.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>

@@ -23,6 +23,8 @@
 // (runner/notice.h), so that short backtraces start at the check.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <concepts>
 #include <optional>
 #include <source_location>

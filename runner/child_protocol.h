@@ -10,6 +10,8 @@
 // parent then reports the child's ending instead.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <optional>
 #include <string>

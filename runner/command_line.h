@@ -8,6 +8,8 @@
 // --color, --format, and finally the --logfile deprecation warning.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <vector>
 

@@ -21,6 +21,8 @@
 // it still counts as failed, since its result is lost with the process.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>

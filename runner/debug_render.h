@@ -10,6 +10,8 @@
 // "<unprintable `Type`>", so that a check compiles for every type.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <charconv>
 #include <concepts>
 #include <optional>

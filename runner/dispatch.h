@@ -3,6 +3,8 @@
 // step passed to the run's events from the calling (coordinating) thread.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,8 @@
 // that tests can hand in a fixed environment instead of the process's own.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <functional>
 #include <optional>
 #include <string>

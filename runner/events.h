@@ -13,6 +13,8 @@
 // events it records.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>

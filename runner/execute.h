@@ -3,6 +3,8 @@
 // coordinating thread when no thread could be started).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>

@@ -4,6 +4,8 @@
 // (runner/debug_render.h).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include "runner/checks.h"        // IWYU pragma: export
 #include "runner/debug_render.h"  // IWYU pragma: export
 #include "runner/notice.h"        // IWYU pragma: export

@@ -8,6 +8,8 @@
 // is set up.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <vector>
 
 #include "runner/events.h"

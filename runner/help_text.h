@@ -3,6 +3,8 @@
 // notes on filters, threads, order, capture and the markers of a test.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <string_view>
 

@@ -10,6 +10,8 @@
 // ends the process at once: nobody would act on it any more.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <functional>
 #include <mutex>
 #include <optional>

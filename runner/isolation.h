@@ -16,6 +16,8 @@
 // environment has no XML_OUTPUT_FILE.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>

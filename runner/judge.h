@@ -2,6 +2,8 @@
 // expected, to the outcome that the report shows.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <optional>
 #include <string>

@@ -17,6 +17,8 @@
 // that the test's memory holds the output once, not twice.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>

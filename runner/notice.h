@@ -11,6 +11,8 @@
 // runner writes one itself for an escaping exception or a terminate.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <optional>
 #include <source_location>

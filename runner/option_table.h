@@ -4,6 +4,8 @@
 // one table, so an option is declared in one place.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <span>
 #include <string_view>

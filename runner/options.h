@@ -2,6 +2,8 @@
 // settings decide, produced once before a run and read-only afterwards.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -6,6 +6,8 @@
 // them, and every consumer of the run's events (runner/events.h) reads them.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // report set-up, selection and order, listing or dispatch, exit status.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <span>
 #include <string>
 #include <vector>

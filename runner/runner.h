@@ -10,5 +10,7 @@
 //   }
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include "runner/failure.h"
 #include "runner/test.h"

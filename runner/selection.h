@@ -6,6 +6,8 @@
 // always give one order, on every platform.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -9,6 +9,8 @@
 // nothing here writes or exits.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -6,6 +6,8 @@
 // against the published SipHash-2-4 vectors and then used as SipHash-1-3.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <string_view>
 

@@ -16,6 +16,8 @@
 // the process's exit status (0, or 101 when anything failed).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -6,6 +6,8 @@
 // people reading a log. Whole values print without a decimal point.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <string>
 

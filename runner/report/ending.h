@@ -14,6 +14,8 @@
 // lock: the crash handler does it.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <span>
 #include <string>
 #include <string_view>

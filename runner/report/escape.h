@@ -7,6 +7,8 @@
 // helpers also replace the characters XML 1.0 cannot carry at all.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <span>
 #include <string>

@@ -4,6 +4,8 @@
 // ask it instead of switching on the format themselves.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <memory>
 
 #include "runner/options.h"

@@ -12,6 +12,8 @@
 // it.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>

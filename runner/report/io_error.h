@@ -2,6 +2,8 @@
 // file cannot be written.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 
 #include "platform/error.h"

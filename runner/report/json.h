@@ -8,6 +8,8 @@
 // decoded lossily as UTF-8 and escaped with json_escape.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include "runner/report/ending.h"
 #include "runner/report/sink.h"
 #include "runner/report/writer.h"

@@ -10,6 +10,8 @@
 // no listing events.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <string>
 #include <vector>

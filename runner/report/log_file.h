@@ -9,6 +9,8 @@
 // run.cc). Every line goes straight to the file.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <string_view>
 

@@ -9,6 +9,8 @@
 // the last flush (every piece of a report must end with a flush).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -7,6 +7,8 @@
 // a multi-threaded run writes the whole line when the result arrives.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <optional>
 
 #include "runner/options.h"

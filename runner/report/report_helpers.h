@@ -5,6 +5,8 @@
 // piece is flushed, and stops at the sink's first error, which it returns.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -5,6 +5,8 @@
 // skipped without a message).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <memory>
 #include <string_view>
 

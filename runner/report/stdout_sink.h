@@ -7,6 +7,8 @@
 // such output appear in the order they were produced.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include "runner/report/sink.h"
 
 namespace runner {

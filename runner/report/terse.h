@@ -3,6 +3,8 @@
 // after every 87 characters; and the terse listing.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 
 #include "runner/report/ending.h"

@@ -7,6 +7,8 @@
 // a verdict asks the tally the same question.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <optional>
 
 #include "runner/events.h"

@@ -8,6 +8,8 @@
 // crash recorder writes the ending rendered ahead, then renames).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <memory>
 #include <optional>
 #include <string>

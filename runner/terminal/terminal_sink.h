@@ -8,6 +8,8 @@
 // operations. The runner builds one such sink per run or listing.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <memory>
 #include <optional>
 #include <string>

@@ -12,6 +12,8 @@
 // The report's terminal sink uses this to learn how to colour text.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>

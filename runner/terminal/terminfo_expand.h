@@ -11,6 +11,8 @@
 // `%` code is skipped, widths and precisions are capped.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <array>
 #include <span>
 #include <string>
