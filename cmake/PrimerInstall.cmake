@@ -1,8 +1,9 @@
 # What `cmake --install` puts in place for builds elsewhere that use the
 # runner: its headers under include/primer, the runner and platform
 # libraries, a CMake package (find_package(primer) gives primer::runner,
-# primer::platform, primer::platform_backtrace and runner_discover_tests())
-# and the pkg-config file primer-runner.pc.
+# primer::platform, primer::platform_backtrace and runner_discover_tests()),
+# the pkg-config file primer-runner.pc and share/primer/runner_meson_tests.py,
+# which gives a Meson project one `meson test` entry per test.
 if(NOT PRIMER_INSTALL)
   return()
 endif()
@@ -40,8 +41,14 @@ install(FILES
   ${PROJECT_BINARY_DIR}/primer-config-version.cmake
   ${PROJECT_SOURCE_DIR}/cmake/RunnerDiscoverTests.cmake
   DESTINATION ${primer_cmake_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/meson/runner_meson_tests.py
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/primer)
 
 # pkg-config: the libraries in link order, then what they need from the system.
+# The standard is said in a comment, not in Cflags: a -std=c++20 there would
+# come after the consumer's own -std on the command line and take a project
+# that builds as C++23 back to C++20. The headers stop with an error of their
+# own below C++20.
 set(primer_pc_libs "-lprimer_runner -lprimer_platform_backtrace -lprimer_platform -pthread")
 if(WIN32)
   string(APPEND primer_pc_libs " -lbcrypt -lshell32")
@@ -51,9 +58,14 @@ endif()
 file(RELATIVE_PATH primer_pc_prefix
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 file(WRITE ${PROJECT_BINARY_DIR}/primer-runner.pc "\
+# The headers need C++20 or later: compile with -std=c++20 (or a later
+# standard), e.g. c++ -std=c++20 t.cc $(pkg-config --cflags --libs primer-runner).
 prefix=\${pcfiledir}/${primer_pc_prefix}
 includedir=\${prefix}/${primer_include_dir}
 libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+# For Meson: the script that keeps one `meson test` entry per test
+# (meson.build: dependency('primer-runner').get_variable(pkgconfig: 'runner_meson_tests')).
+runner_meson_tests=\${prefix}/${CMAKE_INSTALL_DATADIR}/primer/runner_meson_tests.py
 
 Name: primer-runner
 Description: The test runner library of primer_first_run (C++20)
