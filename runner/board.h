@@ -25,6 +25,8 @@
 // them in.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
