@@ -77,6 +77,7 @@ if [ -z "$deps" ] || grep -q nlohmann <<<"$deps"; then
   echo "consumers: library-only: the build read nlohmann-json (or ninja kept no record)" >&2
   exit 1
 fi
+echo "consumers: library-only: the three libraries alone, no nlohmann-json read"
 cmake --install "$work/runner" --prefix "$prefix" >/dev/null
 consume package "$work/package" -DCMAKE_PREFIX_PATH="$prefix"
 
