@@ -14,6 +14,8 @@
 // (runner/testing/capture_scope.h).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <functional>
 #include <memory>
 #include <optional>

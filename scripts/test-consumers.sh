@@ -96,25 +96,8 @@ fi
 echo "consumers: pkg-config: test executable $(stat -c %s "$work/pkgconfig_tests") bytes"
 
 echo "=== consumers: C++17"
-# Each installed header on its own, as a C++17 user would include it: the
-# compilation ends at the guard, with its sentence and the missing include
-# that stops it, and no other error.
-sentence="The primer runner's headers need C++20 or later: compile with -std=c++20."
-include_dir=$prefix/include/primer
-headers=$(cd "$include_dir" && find . -name '*.h' | sed 's|^\./||' | sort)
-for header in $headers; do
-  if out=$(echo "#include <$header>" | c++ -std=c++17 -fsyntax-only -I"$include_dir" -x c++ - 2>&1); then
-    echo "consumers: C++17: $header compiles as C++17" >&2
-    exit 1
-  fi
-  errors=$(grep -c 'error:' <<<"$out" || true)
-  if [ "$errors" != 2 ] || ! grep -qF "error: #error \"$sentence\"" <<<"$out"; then
-    echo "consumers: C++17: $header does not stop at the guard:" >&2
-    echo "$out" | head -20 >&2
-    exit 1
-  fi
-done
-echo "consumers: C++17: $(wc -w <<<"$headers") headers stop at the guard"
+# Each installed header on its own, as a C++17 user would include it.
+bash "$root/e2e/cxx17_guard.sh" "$prefix/include/primer" platform runner
 
 echo "=== consumers: meson"
 if ! command -v meson >/dev/null; then
