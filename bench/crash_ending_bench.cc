@@ -95,11 +95,9 @@ int main(int argc, char** argv) {
     const auto alone = runner::make_run_writer(f.format, sink, settings);
     runner::Board alone_board;
     const double plain = run_events(*alone, table, alone_board);
-    const auto writer = runner::make_run_writer(f.format, sink, settings);
+    const runner::RunReport report = runner::make_run_report(f.format, sink, settings);
     const auto board = std::make_shared<runner::Board>();
-    runner::CrashRecorder recorder(
-        *writer, board, {{dynamic_cast<const runner::CrashEndingSource*>(writer.get()), nullptr}},
-        false);
+    runner::CrashRecorder recorder(*report.writer, board, {{report.crash_ending, nullptr}}, false);
     const double recorded = run_events(recorder, table, *board);
     std::printf("%-8s %12.3f s %13.3f s %9.1fx\n", f.name, plain, recorded, recorded / plain);
   }

@@ -117,10 +117,9 @@ TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
       WriterSettings settings;
       settings.multi_threaded = c.multi_threaded;
       settings.show_output = c.show_output;
-      const auto writer = make_run_writer(c.format, sink, settings);
+      const RunReport report = make_run_report(c.format, sink, settings);
       BoardedRun run;
-      CrashRecorder recorder(*writer, run.board,
-                             {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}},
+      CrashRecorder recorder(*report.writer, run.board, {{report.crash_ending, nullptr}},
                              c.show_output);
       RunTally tally;
       tally.total = 4;
@@ -149,14 +148,14 @@ TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
         const CompletedTest failed =
             completed(desc, Outcome::kFailedMsg, "",
                       was_finished ? finished_crash_message(kCause) : crash_message(kCause));
-        ASSERT_TRUE(writer->test_finished(failed, tally).ok());
+        ASSERT_TRUE(report.writer->test_finished(failed, tally).ok());
         tally.add(failed);
         if (!was_finished) {
           notice += "\nthread '" + std::string(desc.name) + "' panicked at :0:0:\n" +
                     crash_message(kCause) + "\n";
         }
       }
-      ASSERT_TRUE(writer->end_run(tally).ok());
+      ASSERT_TRUE(report.writer->end_run(tally).ok());
       const std::string ending = sink.text().substr(written);
       EXPECT_EQ(without_run_time(crash), without_run_time(notice + ending));
     }
@@ -165,10 +164,9 @@ TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
 
 TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
   MemorySink sink;
-  const auto writer = make_run_writer(Format::kJson, sink, {});
+  const RunReport report = make_run_report(Format::kJson, sink, {});
   BoardedRun run;
-  CrashRecorder recorder(*writer, run.board,
-                         {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, false);
+  CrashRecorder recorder(*report.writer, run.board, {{report.crash_ending, nullptr}}, false);
   EXPECT_EQ(recorder.crash_text(kCause), "") << "before the run there is nothing to finish";
   ASSERT_TRUE(recorder.begin_run(1, std::nullopt).ok());
   ASSERT_TRUE(run.started(recorder, kPasses).ok());
@@ -186,11 +184,9 @@ TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
 
 TEST(CrashRecorder, ACrashInTheFirstTestCountsTheTestsFilteredOut) {
   MemorySink sink;
-  const auto writer = make_run_writer(Format::kJson, sink, {});
+  const RunReport report = make_run_report(Format::kJson, sink, {});
   BoardedRun run;
-  CrashRecorder recorder(*writer, run.board,
-                         {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, false,
-                         6);
+  CrashRecorder recorder(*report.writer, run.board, {{report.crash_ending, nullptr}}, false, 6);
   ASSERT_TRUE(recorder.begin_run(4, std::nullopt).ok());
   ASSERT_TRUE(run.started(recorder, kFails).ok());
   EXPECT_NE(recorder.crash_text(kCause).find("\"filtered_out\": 2,"), std::string::npos)
@@ -204,13 +200,13 @@ TEST(CrashRecorder, TheConsoleEndingSharesAFailingTestsOutput) {
   for (const Format format : {Format::kPretty, Format::kTerse}) {
     SCOPED_TRACE(format == Format::kPretty ? "pretty" : "terse");
     MemorySink sink;
-    const auto writer = make_run_writer(format, sink, {});
+    const RunReport report = make_run_report(format, sink, {});
     RunTally tally;
     tally.total = 1;
     const CompletedTest failed = completed(kFails, Outcome::kFailed, std::string(1 << 20, 'x'));
     tally.add(failed);
     Ending ending;
-    dynamic_cast<const CrashEndingSource&>(*writer).render_crash_ending({}, tally, ending);
+    report.crash_ending->render_crash_ending({}, tally, ending);
     bool shared = false;
     ending.write(kCause, [&](std::string_view piece) {
       shared = shared || piece.data() == failed.stdout_bytes.view().data();
@@ -225,10 +221,9 @@ TEST(CrashRecorder, TheConsoleEndingSharesAFailingTestsOutput) {
 TEST(CrashRecorder, AFailedEventIsNotRecorded) {
   MemorySink sink;
   sink.fail_after(0);
-  const auto writer = make_run_writer(Format::kJson, sink, {});
+  const RunReport report = make_run_report(Format::kJson, sink, {});
   BoardedRun run;
-  CrashRecorder recorder(*writer, run.board,
-                         {{dynamic_cast<const CrashEndingSource*>(writer.get()), nullptr}}, false);
+  CrashRecorder recorder(*report.writer, run.board, {{report.crash_ending, nullptr}}, false);
   EXPECT_FALSE(recorder.begin_run(1, std::nullopt).ok());
   EXPECT_FALSE(run.started(recorder, kCrashes).ok());
   EXPECT_EQ(recorder.crash_text(kCause).find("b_segfaults"), std::string::npos);

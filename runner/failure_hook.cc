@@ -1,5 +1,7 @@
 // The failure-notice hook for failures the process cannot survive: a
 // terminate handler that saves the dying test's captured output first.
+#include "runner/failure_hook.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>

@@ -1,3 +1,5 @@
+#include "runner/failure_hook.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -15,10 +15,11 @@
 #include "platform/interrupt.h"
 #include "platform/stdio.h"
 #include "platform/thread.h"
+#include "runner/abandoned_exit.h"
 #include "runner/child_protocol.h"
+#include "runner/failure_hook.h"
 #include "runner/interruption.h"
 #include "runner/notice.h"
-#include "runner/run.h"
 #include "runner/test_context.h"
 
 namespace runner {
@@ -35,6 +36,20 @@ constexpr std::string_view kForkServer = "TEST_RUNNER_FORK_SERVER";
 
 // Settings of the parent that would make a child write files of the run's.
 constexpr std::string_view kParentOnly[] = {"XML_OUTPUT_FILE", "TEST_SHARD_STATUS_FILE"};
+
+// The name of the test this process was started to run, when it is a test's
+// own process; none in any other process.
+std::optional<std::string> child_test_name(const EnvLookup& env) { return env(kChildTest); }
+
+// A test's own process runs one test, and the registry is told which as the
+// process starts, before `main` gathers the table: the rest of the table
+// would only cost every child's start.
+[[maybe_unused]] const bool g_registry_told = [] {
+  if (std::optional<std::string> name = child_test_name(process_env())) {
+    detail::gather_only(std::move(*name));
+  }
+  return true;
+}();
 
 // The words of kChildFlags, comma-separated.
 std::string child_flags(const TestJob& job, bool hinted) {
@@ -155,7 +170,7 @@ ChildResult run_as_worker(const TestJob& job) {
 
 int child_error(const std::string& message) {
   (void)platform::write_stderr("error: " + message + "\n");
-  return 101;
+  return kFailureExitStatus;
 }
 
 // Runs test `name` as this process's one test and hands its result to the
@@ -200,8 +215,6 @@ int run_one_test(std::span<const TestDescriptor> table, const EnvLookup& env,
 }
 
 }  // namespace
-
-std::optional<std::string> child_test_name(const EnvLookup& env) { return env(kChildTest); }
 
 std::string child_ending_message(const platform::ExitStatus& status,
                                  std::optional<std::string_view> killed_after) {

@@ -54,10 +54,6 @@ platform::Result<TestExecutor> child_process_executor(const IsolationSettings& s
 // first thing by the runner's entry, with the whole test table.
 std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env);
 
-// The name of the test this process was started to run, when it is a test's
-// own process; none in any other process.
-std::optional<std::string> child_test_name(const EnvLookup& env);
-
 // The failure message of a child that ended without handing back a result:
 // killed at the limit (`killed_after` is the setting as given), ended by a
 // signal or exception, or exited with a status.

@@ -62,13 +62,6 @@ std::optional<Location> current_test_location();
 // what() text. Call only inside a catch block.
 std::string escaped_exception_message();
 
-// Installs the failure-notice hook for failures after which the process
-// cannot go on (std::terminate): the dying thread's captured output is written
-// to standard output first, then the notice to standard error, with both
-// streams held so that nothing comes between; then the process aborts.
-// Called by the runner before a run with capture on. Idempotent.
-void install_failure_hook();
-
 // Whether a notice of this process has told how to get a backtrace (only
 // the first one does), and the way to say that one did: a test's own process
 // learns it from the runner that started it, so that the hint shows once per

@@ -17,6 +17,7 @@
 #include "platform/error.h"
 #include "runner/execute.h"
 #include "runner/failure.h"
+#include "runner/failure_hook.h"
 #include "runner/message.h"
 #include "runner/test.h"
 

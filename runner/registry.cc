@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/path.h"
-#include "runner/isolation.h"
 #include "runner/test.h"
 
 namespace runner {
@@ -17,6 +18,8 @@ namespace {
 // they are right before the first registration of any translation unit runs.
 constinit const detail::Registration* g_last = nullptr;
 constinit std::size_t g_count = 0;
+// The one test this process runs, when it is a test's own process.
+constinit std::optional<std::string> g_only;
 
 // The build records paths with "/"; the table shows them with the platform's
 // separator. The converted texts live as long as the process, one for each
@@ -57,11 +60,10 @@ std::vector<TestDescriptor> gather_all() {
 // A test's own process runs one test: the rest of the table would only cost
 // it time at every start.
 std::vector<TestDescriptor> gather() {
-  const std::optional<std::string> child = child_test_name(process_env());
-  if (!child) return gather_all();
+  if (!g_only) return gather_all();
   std::vector<TestDescriptor> tests;
   for (const detail::Registration* r = g_last; r != nullptr; r = r->previous()) {
-    if (r->name() == *child) {
+    if (r->name() == *g_only) {
       tests.push_back(r->descriptor(native_path(r->file())));
       break;
     }
@@ -97,6 +99,8 @@ Registration::Registration(const char* name, const TestOptions& options, const c
   fn_.bench = fn;
   is_benchmark_ = true;
 }
+
+void gather_only(std::string name) { g_only = std::move(name); }
 
 TestDescriptor Registration::descriptor(std::string_view source_file) const {
   TestDescriptor d;

@@ -2,7 +2,6 @@
 #include "runner/run.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,11 +10,13 @@
 #include "platform/stdio.h"
 #include "platform/terminal.h"
 #include "platform/thread.h"
+#include "runner/abandoned_exit.h"
 #include "runner/capture.h"
 #include "runner/command_line.h"
 #include "runner/crash_recorder.h"
 #include "runner/dispatch.h"
 #include "runner/failure.h"
+#include "runner/failure_hook.h"
 #include "runner/fan_out.h"
 #include "runner/isolation.h"
 #include "runner/report/formats.h"
@@ -29,18 +30,17 @@
 namespace runner {
 namespace {
 
-constexpr int kFailureStatus = 101;
-
 int report_io_error(const platform::Error& error) {
   const std::string line = io_error_line(error);
   (void)platform::write_stderr(line);  // the last place to report to
-  return kFailureStatus;
+  return kFailureExitStatus;
 }
 
 // A failure of the coordinating thread itself: a notice, then status 101.
+// The notice names the line below, which the goldens of such failures show.
 int coordinator_failure(const std::string& message) {
   write_failure_notice(RUNNER_HERE, message);
-  return kFailureStatus;
+  return kFailureExitStatus;
 }
 
 // Lists the selected tests to `events`.
@@ -76,22 +76,6 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options, std::string
   return seed;
 }
 
-std::vector<void (*)() noexcept>& abandoned_exit_handlers() {
-  // Filled during static initialisation, so built on first use.
-  static std::vector<void (*)() noexcept> handlers;
-  return handlers;
-}
-
-}  // namespace
-
-void run_abandoned_exit_handlers() {
-  std::fflush(nullptr);
-  const auto& handlers = abandoned_exit_handlers();
-  for (auto fn = handlers.rbegin(); fn != handlers.rend(); ++fn) (*fn)();
-}
-
-namespace {
-
 // Runs the selected tests on `workers` threads, every event to `events`.
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
                  const EnvLookup& env, std::uint64_t workers, TestExecutor execute,
@@ -123,7 +107,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   // An interrupted run first puts right what its tests left half done (the
   // suite's scenario in flight removes its home), then ends its report.
   if (result.interrupted && result.abandoned_tests) run_abandoned_exit_handlers();
-  int status = kFailureStatus;
+  int status = kFailureExitStatus;
   if (!result.io) {
     status = report_io_error(result.io.error());
   } else if (result.fatal_message) {
@@ -135,7 +119,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
     if (auto s = events.end_run(tally); !s) {
       status = report_io_error(s.error());
     } else {
-      status = tally.succeeded() ? 0 : kFailureStatus;
+      status = tally.succeeded() ? 0 : kFailureExitStatus;
     }
   }
   if (result.abandoned_tests && !result.interrupted) run_abandoned_exit_handlers();
@@ -151,8 +135,6 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
 
 }  // namespace
 
-void on_abandoned_exit(void (*fn)() noexcept) { abandoned_exit_handlers().push_back(fn); }
-
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
                    const EnvLookup& env) {
   platform::ignore_sigpipe();
@@ -166,7 +148,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
       return 0;
     case CommandLineOutcome::kError:
       (void)platform::write_stderr("error: " + parsed.text + "\n");
-      return kFailureStatus;
+      return kFailureExitStatus;
     case CommandLineOutcome::kEnvFailure:
       return coordinator_failure(parsed.text);
     case CommandLineOutcome::kRun:
@@ -208,7 +190,8 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   settings.time = options.time;
   settings.multi_threaded = workers.value() > 1;
   settings.show_output = options.show_output;
-  const auto writer = make_run_writer(options.format, *sink, settings);
+  const RunReport report = make_run_report(options.format, *sink, settings);
+  ReportWriter* const writer = report.writer.get();
   std::unique_ptr<XmlOutputFile> xml;
   if (const auto path = xml_output_path(env)) {
     auto created = XmlOutputFile::create(*path, settings);
@@ -237,9 +220,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   const auto board = std::make_shared<Board>();
   // A crash of the process finishes the console's report and the XML file.
   std::vector<CrashTarget> crash_targets;
-  if (const auto* source = dynamic_cast<const CrashEndingSource*>(writer.get())) {
-    crash_targets.push_back({source, nullptr});
-  }
+  if (report.crash_ending) crash_targets.push_back({report.crash_ending, nullptr});
   if (xml) crash_targets.push_back({xml.get(), &xml->file()});
   InstalledCrashRecorder crash(events, board, std::move(crash_targets), options.show_output,
                                table.size());

@@ -1,5 +1,11 @@
 // The run flow behind test_main (declared in runner/test.h): command line,
 // report set-up, selection and order, listing or dispatch, exit status.
+//
+// The run owns its state and hands it down: run_tests_main reads the
+// settings once, makes the run's board of tests in flight (runner/board.h)
+// and its consumers of events, and hands each to the steps that use them
+// (the dispatcher, the workers through their jobs, the crash recorder).
+// Nothing below finds them on its own.
 #pragma once
 
 #include "platform/requires_cxx20.h"
@@ -17,12 +23,5 @@ namespace runner {
 // explicitly; returns the exit status (0 or 101).
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
                    const EnvLookup& env);
-
-// Runs what the table asked (on_abandoned_exit) to be done before the
-// process ends with tests still running, last added first, after flushing
-// what was written: a handler may wait for a test to let go. Called by the
-// run when it abandons tests, and by a test's own process when it is asked
-// to end.
-void run_abandoned_exit_handlers();
 
 }  // namespace runner

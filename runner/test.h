@@ -82,8 +82,13 @@ std::span<const TestDescriptor> registered_tests();
 // with a non-zero status code (N) which indicates a failure".
 TestResult termination_result(std::int32_t code);
 
+// The exit status of a run that failed, or could not run at all (a bad
+// argument or setting, a report that could not be written).
+inline constexpr int kFailureExitStatus = 101;
+
 // Runs the test executable: command line, selection, dispatch, report.
-// Returns the exit status for `main` to return. Never throws.
+// Returns the exit status for `main` to return: 0, or kFailureExitStatus.
+// Never throws.
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table);
 
 // Adds `fn` to what the runner calls, on its own thread and last added first,
@@ -137,6 +142,12 @@ class Registration {
   std::uint8_t should_fail_;  // a ShouldFail
   std::uint8_t kind_;         // a TestKind
 };
+
+// Tells the registry, before the first call of registered_tests(), that this
+// process runs the one test named `name`: that call then gathers only that
+// test. Called as a test's own process starts (TEST_RUNNER_ISOLATION=
+// process), during static initialisation, by the code that knows it is one.
+void gather_only(std::string name);
 
 template <void (*Body)()>
 TestResult run_void_body() {

@@ -90,5 +90,19 @@ TEST(Formats, EachFormatHasItsRunAndListingWriter) {
   }
 }
 
+// Every format's run writer finishes a report that a crash cuts short, and
+// the table hands out the writer itself as the source of that ending: the
+// ending the crash handler writes is the one the writer would write.
+TEST(Formats, EachRunWriterIsItsOwnCrashEnding) {
+  for (const Format format : {Format::kPretty, Format::kTerse, Format::kJson, Format::kJunit}) {
+    MemorySink sink;
+    const RunReport report = make_run_report(format, sink, {});
+    ASSERT_NE(report.writer, nullptr);
+    EXPECT_EQ(report.crash_ending, dynamic_cast<const CrashEndingSource*>(report.writer.get()))
+        << static_cast<int>(format);
+    EXPECT_NE(report.crash_ending, nullptr) << static_cast<int>(format);
+  }
+}
+
 }  // namespace
 }  // namespace runner

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   if (const auto limit = primer::hook_time_limit(); !limit) {
     (void)platform::write_stderr("error: " + limit.error().message() + "\n");
-    return 101;
+    return runner::kFailureExitStatus;
   }
   return runner::test_main(argc, argv, runner::registered_tests());
 }
