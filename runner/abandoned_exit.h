@@ -6,6 +6,8 @@
 // own process when it is asked to end.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 namespace runner {
 
 // Runs the handlers that on_abandoned_exit added, last added first, after

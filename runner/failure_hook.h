@@ -4,6 +4,8 @@
 // streams held so that nothing comes between; then the process aborts.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 namespace runner {
 
 // Installs the hook. Called by the runner before a run with capture on, and
