@@ -186,14 +186,17 @@ TEST(Leftovers, ABreakawayIsRefusedOrEndsWithTheRun) {
 // reaps them before the caller that waits for them.
 TEST(Leftovers, ChildrenOfOurOwnGroupAreLeftToTheirCallers) {
   if (!kLinuxHost) GTEST_SKIP() << "Windows: a job object holds every process a child starts";
-  int status = -1;
-  std::thread shell([&status] { status = std::system("sleep 0.5; exit 7"); });
-  const auto until = std::chrono::steady_clock::now() + milliseconds(400);
-  while (std::chrono::steady_clock::now() < until) {
-    const auto result = run_fake("");
-    ASSERT_TRUE(result.ok()) << result.error().plain();
-  }
-  shell.join();
+  // The shell is the main thread's child, where the kernel puts orphans too.
+  std::atomic<bool> done{false};
+  std::thread runs([&done] {
+    while (!done.load()) {
+      const auto result = run_fake("");
+      EXPECT_TRUE(result.ok()) << result.error().plain();
+    }
+  });
+  const int status = std::system("sleep 0.5; exit 7");
+  done.store(true);
+  runs.join();
   EXPECT_EQ(status, 7 << 8);
 }
 
