@@ -107,6 +107,22 @@ TestResult looks_at_its_mark_late() {
   at_thread_exit([] { RUNNER_ASSERT(g_board->state(g_looks_late_id) == Board::State::kRunning); });
   return std::nullopt;
 }
+// The board of a run that fail fast abandoned with its test 0 blocked. The
+// test releases that test and waits until its worker has queued the result
+// on the abandoned run's board: the test's own slot, the same id on this
+// run's board, still says it runs.
+const Board* g_abandoned_board = nullptr;
+TestResult outlives_an_abandoned_worker() {
+  g_release = true;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (g_abandoned_board->state(0) != Board::State::kQueued &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  RUNNER_ASSERT(g_abandoned_board->state(0) == Board::State::kQueued);
+  RUNNER_ASSERT(g_board->state(0) == Board::State::kRunning);
+  return std::nullopt;
+}
 // Stands for the interrupt watcher: records an interrupt while the test
 // runs, then waits a while.
 Interruption* g_interruption = nullptr;
@@ -492,6 +508,31 @@ TEST_F(DispatchTest, TheBoardFollowsEachTestFromItsStartToItsReport) {
     EXPECT_EQ(writer.result_of(kLooksLate)->outcome.kind, Outcome::kOk);
     EXPECT_TRUE(board->in_flight().empty());
   }
+}
+
+// Each run has a board of its own, which its abandoned workers keep alive:
+// what they mark there as they end never says that a test of a later run
+// has finished.
+TEST_F(DispatchTest, AnAbandonedWorkerMarksOnlyItsOwnRunsBoard) {
+  config.fail_fast = true;
+  config.workers = 2;
+  const auto abandoned = std::make_shared<Board>();
+  FanOut events;
+  events.add(writer);
+  ASSERT_TRUE(dispatch_tests({make("blocked", blocks_until_released), make("fails", fails)}, config,
+                             abandoned, events, tally)
+                  .abandoned_tests);
+  g_abandoned_board = abandoned.get();
+
+  config = DispatchConfig{};
+  writer = RecordingWriter{};
+  const auto board = std::make_shared<Board>();
+  g_board = board.get();
+  ASSERT_TRUE(
+      dispatch_tests({make("again", outlives_an_abandoned_worker)}, config, board, events, tally)
+          .io.ok());
+  EXPECT_EQ(writer.result_of("again")->outcome.kind, Outcome::kOk)
+      << writer.result_of("again")->output;
 }
 
 TEST_F(DispatchTest, BenchmarksRunOnceAsTestsOrAfterAllTestsWhenMeasured) {
