@@ -1,5 +1,7 @@
 #include "platform/env.h"
 
+#include <utility>
+
 #include "platform/utf8.h"
 
 namespace platform {
@@ -11,6 +13,13 @@ bool valid_name(std::string_view name) {
 }
 
 }  // namespace
+
+std::optional<std::string> get_env(std::string_view name) {
+  EnvText text = get_env_text(name);
+  if (text.kind != EnvText::Kind::kText) return std::nullopt;
+  return std::move(text.value);
+}
+
 }  // namespace platform
 
 #if defined(_WIN32)

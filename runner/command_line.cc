@@ -29,18 +29,13 @@ CommandLineOutcome gated(std::string_view name, std::string_view what) {
                " is only accepted when unstable options are enabled with `-X unstable`");
 }
 
-// Any value but "0" (the empty one included) switches a boolean setting on.
-bool setting_on(const EnvLookup& env, std::string_view name) {
-  const auto value = env(name);
-  return value.has_value() && *value != "0";
-}
-
 // -X: accepted only when TEST_RUNNER_UNSTABLE is present, and only with the
 // value `unstable`. Sets `unstable` when it enables unstable options.
-Stop unstable_switch(const SplitArguments& split, const EnvLookup& env, bool& unstable) {
+Stop unstable_switch(const SplitArguments& split, const Settings& settings, bool& unstable) {
   unstable = false;
   if (!split.has(Id::kUnstable)) return std::nullopt;
-  if (!env("TEST_RUNNER_UNSTABLE")) {
+  if (!settings.unstable) return env_failure(settings.unstable.error());
+  if (!*settings.unstable) {
     return error(
         "the option `-X` is only accepted when unstable features are available "
         "(TEST_RUNNER_UNSTABLE is set)");
@@ -55,7 +50,7 @@ Stop unstable_switch(const SplitArguments& split, const EnvLookup& env, bool& un
 }
 
 // The unstable-only flags, checked in a fixed order, then the time thresholds.
-Stop gated_flags_and_time(const SplitArguments& split, bool unstable, const EnvLookup& env,
+Stop gated_flags_and_time(const SplitArguments& split, bool unstable, const Settings& settings,
                           RunOptions& options) {
   const struct {
     Id id;
@@ -73,21 +68,22 @@ Stop gated_flags_and_time(const SplitArguments& split, bool unstable, const EnvL
   options.fail_fast = split.has(Id::kFailFast);
 
   if (split.has(Id::kReportTime) || split.has(Id::kEnsureTime)) {
-    auto time = read_time_options(split.has(Id::kEnsureTime), env);
-    if (!time) return env_failure(time.error());
-    options.time = *time;
+    if (!settings.time) return env_failure(settings.time.error());
+    options.time = *settings.time;
+    options.time->error_on_excess = split.has(Id::kEnsureTime);
   }
   return std::nullopt;
 }
 
 // --shuffle and --shuffle-seed, or their settings when unstable options are on.
-Stop shuffle(const SplitArguments& split, bool unstable, const EnvLookup& env,
+Stop shuffle(const SplitArguments& split, bool unstable, const Settings& settings,
              RunOptions& options) {
   if (split.has(Id::kShuffle)) {
     if (!unstable) return gated("shuffle", "flag");
     options.shuffle = true;
   } else if (unstable) {
-    options.shuffle = setting_on(env, "TEST_RUNNER_SHUFFLE");
+    if (!settings.shuffle) return env_failure(settings.shuffle.error());
+    options.shuffle = *settings.shuffle;
   }
 
   if (split.has(Id::kShuffleSeed)) {
@@ -99,9 +95,8 @@ Stop shuffle(const SplitArguments& split, bool unstable, const EnvLookup& env,
     }
     options.shuffle_seed = seed.value;
   } else if (unstable) {
-    auto seed = read_shuffle_seed_setting(env);
-    if (!seed) return env_failure(seed.error());
-    options.shuffle_seed = *seed;
+    if (!settings.shuffle_seed) return env_failure(settings.shuffle_seed.error());
+    options.shuffle_seed = *settings.shuffle_seed;
   }
   return std::nullopt;
 }
@@ -150,10 +145,10 @@ Stop valued_options(const SplitArguments& split, bool unstable, RunOptions& opti
 }
 
 // Everything after help and -X.
-CommandLineOutcome process(const SplitArguments& split, bool unstable, const EnvLookup& env) {
+CommandLineOutcome process(const SplitArguments& split, bool unstable, const Settings& settings) {
   RunOptions options;
-  if (Stop stop = gated_flags_and_time(split, unstable, env, options)) return *stop;
-  if (Stop stop = shuffle(split, unstable, env, options)) return *stop;
+  if (Stop stop = gated_flags_and_time(split, unstable, settings, options)) return *stop;
+  if (Stop stop = shuffle(split, unstable, settings, options)) return *stop;
 
   if (split.has(Id::kIncludeIgnored) && split.has(Id::kIgnored)) {
     return error("the options --include-ignored and --ignored are mutually exclusive");
@@ -168,8 +163,11 @@ CommandLineOutcome process(const SplitArguments& split, bool unstable, const Env
   options.run_benchmarks = split.has(Id::kBench);
   options.run_tests = !split.has(Id::kBench) || split.has(Id::kTest);
   options.show_output = split.has(Id::kShowOutput);
-  options.no_capture = split.has(Id::kNoCapture) || split.has(Id::kNoCaptureAlias) ||
-                       setting_on(env, "TEST_RUNNER_NOCAPTURE");
+  options.no_capture = split.has(Id::kNoCapture) || split.has(Id::kNoCaptureAlias);
+  if (!options.no_capture) {
+    if (!settings.no_capture) return env_failure(settings.no_capture.error());
+    options.no_capture = *settings.no_capture;
+  }
 
   if (Stop stop = valued_options(split, unstable, options)) return *stop;
 
@@ -184,7 +182,8 @@ CommandLineOutcome process(const SplitArguments& split, bool unstable, const Env
 
 }  // namespace
 
-CommandLineOutcome parse_command_line(const std::vector<std::string>& args, const EnvLookup& env) {
+CommandLineOutcome parse_command_line(const std::vector<std::string>& args,
+                                      const Settings& settings) {
   auto split = split_arguments(args);
   if (!split) return error(split.error().message());
 
@@ -196,8 +195,8 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& args, cons
   }
 
   bool unstable = false;
-  if (Stop stop = unstable_switch(*split, env, unstable)) return *stop;
-  return process(*split, unstable, env);
+  if (Stop stop = unstable_switch(*split, settings, unstable)) return *stop;
+  return process(*split, unstable, settings);
 }
 
 }  // namespace runner

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/env_lookup.h"
 #include "runner/options.h"
+#include "runner/settings.h"
 
 namespace runner {
 
@@ -22,8 +22,9 @@ struct CommandLineOutcome {
   enum Kind { kHelp, kError, kEnvFailure, kRun };
   Kind kind;
   // kHelp: the whole help text; kError: the message without the "error: "
-  // prefix; kEnvFailure: the failure-notice message (a bad
-  // TEST_RUNNER_SHUFFLE_SEED or time threshold setting).
+  // prefix; kEnvFailure: the failure-notice message (a bad setting that
+  // the command line needs: TEST_RUNNER_SHUFFLE_SEED, a time threshold, or
+  // any of them not valid text).
   std::string text;
   RunOptions options;  // kRun only
   // kRun: the caller prints "warning: `--logfile` is deprecated" (no line
@@ -32,10 +33,12 @@ struct CommandLineOutcome {
 };
 
 // Processes `args` (args[0] is the program name, shown only in the help; with
-// no argument at all the name is "..."). Reads TEST_RUNNER_UNSTABLE,
+// no argument at all the name is "..."). Takes TEST_RUNNER_UNSTABLE,
 // TEST_RUNNER_NOCAPTURE, TEST_RUNNER_SHUFFLE, TEST_RUNNER_SHUFFLE_SEED and the
-// TEST_RUNNER_TIME_* settings through `env`, each only when it matters.
-// Writes nothing and never exits; the runner's entry acts on the outcome.
-CommandLineOutcome parse_command_line(const std::vector<std::string>& args, const EnvLookup& env);
+// TEST_RUNNER_TIME_* settings from `settings`, each only when it matters, and
+// reports a setting's fault at that point. Writes nothing and never exits;
+// the runner's entry acts on the outcome.
+CommandLineOutcome parse_command_line(const std::vector<std::string>& args,
+                                      const Settings& settings);
 
 }  // namespace runner

@@ -8,24 +8,20 @@
 #include <vector>
 
 #include "runner/help_text.h"
+#include "runner/testing/fake_env.h"
 
 namespace runner {
 namespace {
 
 using Env = std::map<std::string, std::string>;
 
-EnvLookup fake_env(Env vars) {
-  return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
-    auto it = vars.find(std::string(name));
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
+// The settings of an environment that holds `vars`.
+Settings settings_of(Env vars) { return read_settings(testing::fake_env(std::move(vars))); }
 
 // Parses `args` after a program name.
 CommandLineOutcome parse(std::vector<std::string> args, Env env = {}) {
   args.insert(args.begin(), "primer_first_run");
-  return parse_command_line(args, fake_env(std::move(env)));
+  return parse_command_line(args, settings_of(std::move(env)));
 }
 
 RunOptions run(std::vector<std::string> args, Env env = {}) {
@@ -129,7 +125,7 @@ TEST(CommandLine, ArgumentsThatAreNotTextAreRefusedWithTheirPosition) {
       {{"--help", "--skip=\xFF"}, {}, kError, "argument 2 is not valid UTF-8"},
   });
   // The program name is only shown, never refused.
-  const CommandLineOutcome help = parse_command_line({"prog\xFF", "-h"}, fake_env({}));
+  const CommandLineOutcome help = parse_command_line({"prog\xFF", "-h"}, settings_of({}));
   ASSERT_EQ(help.kind, CommandLineOutcome::kHelp);
   EXPECT_EQ(help.text.substr(0, help.text.find('\n')),
             "Usage: prog\xEF\xBF\xBD [OPTIONS] [FILTERS...]");
@@ -320,7 +316,7 @@ TEST(CommandLine, EnvironmentFailures) {
 TEST(CommandLine, DefaultsWithoutArguments) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"primer_first_run"}}) {
-    const CommandLineOutcome outcome = parse_command_line(args, fake_env({}));
+    const CommandLineOutcome outcome = parse_command_line(args, settings_of({}));
     ASSERT_EQ(outcome.kind, CommandLineOutcome::kRun);
     const RunOptions& o = outcome.options;
     EXPECT_FALSE(outcome.logfile_warning);

@@ -293,17 +293,6 @@ TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
   }
 }
 
-TEST(XmlOutputFile, PathFromTheEnvironment) {
-  const auto env_with = [](std::optional<std::string> value) -> EnvLookup {
-    return [value](std::string_view name) {
-      return name == kXmlOutputFileVariable ? value : std::nullopt;
-    };
-  };
-  EXPECT_EQ(xml_output_path(env_with(std::nullopt)), std::nullopt);
-  EXPECT_EQ(xml_output_path(env_with("")), std::nullopt) << "empty asks for no file";
-  EXPECT_EQ(xml_output_path(env_with("out/test.xml")), "out/test.xml");
-}
-
 TEST(XmlOutputFile, ADirectoryThatIsNotThereIsAnError) {
   platform::TestScratchDir dir;
   EXPECT_FALSE(XmlOutputFile::create(dir.at("missing/report.xml"), {}).ok());

@@ -39,7 +39,9 @@ constexpr std::string_view kParentOnly[] = {"XML_OUTPUT_FILE", "TEST_SHARD_STATU
 
 // The name of the test this process was started to run, when it is a test's
 // own process; none in any other process.
-std::optional<std::string> child_test_name(const EnvLookup& env) { return env(kChildTest); }
+std::optional<std::string> child_test_name(const EnvLookup& env) {
+  return env_text(env, kChildTest);
+}
 
 // A test's own process runs one test, and the registry is told which as the
 // process starts, before `main` gathers the table: the rest of the table
@@ -176,16 +178,16 @@ int child_error(const std::string& message) {
 // Runs test `name` as this process's one test and hands its result to the
 // parent on the channel; answers the exit status.
 int run_one_test(std::span<const TestDescriptor> table, const EnvLookup& env,
-                 const std::string& name) {
+                 const Settings& settings, const std::string& name) {
   // Printed bytes go out as they are written, so that printf, the streams
   // and raw writes keep their order on the one pipe, and a crash loses none.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   platform::end_quietly_on_crash();
-  auto channel = platform::InheritedChannel::take(env(kChildChannel).value_or(""));
+  auto channel = platform::InheritedChannel::take(env_text(env, kChildChannel).value_or(""));
   if (!channel) return child_error(channel.error().message());
   const TestDescriptor* desc = find_test(table, name);
   if (desc == nullptr) return child_error("no test is named `" + name + "`");
-  const std::string flags = env(kChildFlags).value_or("");
+  const std::string flags = env_text(env, kChildFlags).value_or("");
 
   TestJob job;
   job.desc = *desc;
@@ -194,9 +196,9 @@ int run_one_test(std::span<const TestDescriptor> table, const EnvLookup& env,
   job.measure_benchmark = has_flag(flags, "measure");
   const bool ensure = has_flag(flags, "ensure-time");
   if (ensure || has_flag(flags, "report-time")) {
-    auto time = read_time_options(ensure, env);
-    if (!time) return child_error(time.error().message());
-    job.time = time.value();
+    if (!settings.time) return child_error(settings.time.error().message());
+    job.time = settings.time.value();
+    job.time->error_on_excess = ensure;
   }
   if (has_flag(flags, "capture")) install_failure_hook();
   if (has_flag(flags, "hinted")) mark_backtrace_hint_written();
@@ -246,19 +248,21 @@ platform::Result<TestExecutor> child_process_executor(const IsolationSettings& s
   return TestExecutor([launch](const TestJob& job) { return run_in_child(job, *launch); });
 }
 
-std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env) {
+std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env,
+                                     const Settings& settings) {
   // The fork server: each of its children runs one test, from the state the
-  // server has after its start, with the test named in its environment.
-  if (env(kForkServer)) {
-    (void)platform::serve_forks(kForkServer, [table] {
-      const std::optional<std::string> name = child_test_name(process_env());
-      return name ? run_one_test(table, process_env(), *name) : child_error("no test named");
+  // server has after its start, with the test named in its environment
+  // (set after the fork, so read there).
+  if (env_text(env, kForkServer)) {
+    (void)platform::serve_forks(kForkServer, [table, &env, &settings] {
+      const std::optional<std::string> name = child_test_name(env);
+      return name ? run_one_test(table, env, settings, *name) : child_error("no test named");
     });
     return 0;
   }
   const std::optional<std::string> name = child_test_name(env);
   if (!name) return std::nullopt;
-  return run_one_test(table, env, *name);
+  return run_one_test(table, env, settings, *name);
 }
 
 }  // namespace runner

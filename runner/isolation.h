@@ -50,9 +50,12 @@ using TestExecutor = std::function<CompletedTest(const TestJob&)>;
 platform::Result<TestExecutor> child_process_executor(const IsolationSettings& settings);
 
 // When this process was started as a test's child, runs that test, hands the
-// result to the parent and answers the exit status; none otherwise. Called
+// result to the parent and answers the exit status; none otherwise. Reads
+// the protocol's own entries of `env`; the test's time thresholds come from
+// `settings`, which the parent checked before it started any child. Called
 // first thing by the runner's entry, with the whole test table.
-std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env);
+std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env,
+                                     const Settings& settings);
 
 // The failure message of a child that ended without handing back a result:
 // killed at the limit (`killed_after` is the setting as given), ended by a

@@ -16,11 +16,10 @@
 namespace runner {
 namespace {
 
-// Read once, at the first failure of the process, and kept for the run.
-BacktraceSetting backtrace_setting() {
-  static const BacktraceSetting setting = read_backtrace_setting(process_env());
-  return setting;
-}
+// Set once as the run starts, read by notices on any thread.
+std::atomic<BacktraceSetting> g_backtrace_setting{BacktraceSetting::kOff};
+
+BacktraceSetting backtrace_setting() { return g_backtrace_setting.load(std::memory_order_relaxed); }
 
 std::atomic<bool> g_hint_written{false};
 
@@ -70,11 +69,8 @@ std::string backtrace_part() {
 
 }  // namespace
 
-BacktraceSetting read_backtrace_setting(const EnvLookup& env) {
-  const std::optional<std::string> value = env(kBacktraceVariable);
-  if (!value || *value == "0") return BacktraceSetting::kOff;
-  if (*value == "full") return BacktraceSetting::kFull;
-  return BacktraceSetting::kShort;
+void use_backtrace_setting(BacktraceSetting setting) {
+  g_backtrace_setting.store(setting, std::memory_order_relaxed);
 }
 
 Location Location::from(const std::source_location& loc) {

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/backtrace_setting.h"
 #include "runner/capture.h"
-#include "runner/env_lookup.h"
 
 namespace runner {
 
@@ -69,19 +69,10 @@ std::string escaped_exception_message();
 bool backtrace_hint_written();
 void mark_backtrace_hint_written();
 
-// The variable that chooses the backtrace part of notices.
-inline constexpr std::string_view kBacktraceVariable = "TEST_RUNNER_BACKTRACE";
-
-// What notices add after the message.
-enum class BacktraceSetting {
-  kOff,    // no frames; the first notice of the process tells how to get them
-  kShort,  // the frames of the code that failed
-  kFull,   // every frame
-};
-
-// The setting that `env` gives. Notices read it once, from the process's
-// environment, at the first failure of the process, and keep it.
-BacktraceSetting read_backtrace_setting(const EnvLookup& env);
+// The backtrace part of this process's notices, from TEST_RUNNER_BACKTRACE
+// as the run read it at its start (runner/settings.h); kOff until then.
+// Called by the runner's entry before any test starts.
+void use_backtrace_setting(BacktraceSetting setting);
 
 // What a frame of the runner's own does in a backtrace.
 enum class FrameRole {

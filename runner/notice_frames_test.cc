@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/backtrace.h"
-#include "platform/env.h"
 #include "platform/error.h"
 #include "runner/execute.h"
 #include "runner/failure.h"
@@ -117,15 +116,14 @@ runner::CompletedTest run_as_test(runner::TestFn body) {
 }
 
 // The frames of the notice that `path` writes. Call only in a fresh process
-// (a death test's child) that has set the backtrace variable: the setting is
-// read once per process.
+// (a death test's child) that has chosen the backtrace setting.
 std::vector<std::string> frames_of(const CheckPath& path) {
   return frame_names(std::string(run_as_test(path.body).stdout_bytes.view()));
 }
 
 // In the child: each path's short backtrace holds the probe's frame alone.
 [[noreturn]] void check_short_backtraces() {
-  static_cast<void>(platform::set_env(runner::kBacktraceVariable, "1"));
+  runner::use_backtrace_setting(runner::BacktraceSetting::kShort);
   int wrong = 0;
   for (const CheckPath& path : kCheckPaths) {
     const std::vector<std::string> names = frames_of(path);
@@ -140,7 +138,7 @@ std::vector<std::string> frames_of(const CheckPath& path) {
 // In the child: every row of kRunnerFrames but those of terminate names a
 // frame of some path's full backtrace, so that no row outlives its function.
 [[noreturn]] void check_every_row_is_seen() {
-  static_cast<void>(platform::set_env(runner::kBacktraceVariable, "full"));
+  runner::use_backtrace_setting(runner::BacktraceSetting::kFull);
   std::vector<std::string> all;
   for (const CheckPath& path : kCheckPaths) {
     for (std::string& name : frames_of(path)) all.push_back(std::move(name));
@@ -163,7 +161,7 @@ std::vector<std::string> frames_of(const CheckPath& path) {
 }
 
 [[noreturn]] void terminate_with_short_backtrace() {
-  static_cast<void>(platform::set_env(runner::kBacktraceVariable, "1"));
+  runner::use_backtrace_setting(runner::BacktraceSetting::kShort);
   runner::install_failure_hook();
   run_as_test(&runner::detail::run_void_body<&frame_probe::terminate>);
   std::exit(0);
@@ -188,24 +186,6 @@ TEST_F(NoticeFramesTest, EveryListedRunnerFrameStillExists) {
 TEST_F(NoticeFramesTest, ShortBacktraceOfATerminateHoldsOnlyTheFailingCode) {
   EXPECT_DEATH(terminate_with_short_backtrace(),
                "stack backtrace:\n  0: frame_probe::terminate[^\n]*\nnote: Some details");
-}
-
-TEST(BacktraceSetting, ReadFromTheVariable) {
-  struct Case {
-    std::optional<std::string> value;
-    runner::BacktraceSetting setting;
-  };
-  const Case cases[] = {
-      {std::nullopt, runner::BacktraceSetting::kOff}, {"0", runner::BacktraceSetting::kOff},
-      {"full", runner::BacktraceSetting::kFull},      {"1", runner::BacktraceSetting::kShort},
-      {"", runner::BacktraceSetting::kShort},         {"FULL", runner::BacktraceSetting::kShort},
-  };
-  for (const Case& c : cases) {
-    const runner::EnvLookup env = [&](std::string_view name) {
-      return name == runner::kBacktraceVariable ? c.value : std::nullopt;
-    };
-    EXPECT_EQ(runner::read_backtrace_setting(env), c.setting) << c.value.value_or("<unset>");
-  }
 }
 
 }  // namespace

@@ -78,11 +78,13 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options, std::string
 
 // Runs the selected tests on `workers` threads, every event to `events`.
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
-                 const EnvLookup& env, std::uint64_t workers, TestExecutor execute,
+                 const Settings& settings, std::uint64_t workers, TestExecutor execute,
                  const std::shared_ptr<Board>& board, RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
   Selection selection = select_tests(table, options);
-  if (auto s = take_shard(env, selection); !s) return coordinator_failure(s.error().message());
+  if (auto s = take_shard(settings.shard, selection); !s) {
+    return coordinator_failure(s.error().message());
+  }
 
   std::string failure;
   const std::optional<std::uint64_t> seed = shuffle_seed(options, &failure);
@@ -140,8 +142,13 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   platform::ignore_sigpipe();
   platform::use_binary_std_streams();
   platform::hold_standard_descriptors();
-  if (const auto child_status = run_if_test_child(table, env)) return *child_status;
-  const CommandLineOutcome parsed = parse_command_line(args, env);
+  // Every setting is read here, once; a fault is reported where the run
+  // first needs the setting. A bad TEST_RUNNER_BACKTRACE leaves notices at
+  // their default until it is reported.
+  const Settings settings = read_settings(env);
+  use_backtrace_setting(settings.backtrace ? *settings.backtrace : BacktraceSetting::kOff);
+  if (const auto child_status = run_if_test_child(table, env, settings)) return *child_status;
+  const CommandLineOutcome parsed = parse_command_line(args, settings);
   switch (parsed.kind) {
     case CommandLineOutcome::kHelp:
       (void)platform::write_stdout(parsed.text);
@@ -158,9 +165,10 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (parsed.logfile_warning) (void)platform::write_stderr("warning: `--logfile` is deprecated");
 
   // Report set-up: worker count, sink and colours, log file.
-  const auto workers = worker_count(options, env, platform::available_processors());
+  if (!settings.backtrace) return coordinator_failure(settings.backtrace.error().message());
+  const auto workers = worker_count(options, settings.threads, platform::available_processors());
   if (!workers.ok()) return coordinator_failure(workers.error().message());
-  const auto isolation = read_isolation_settings(env);
+  const auto& isolation = settings.isolation;
   if (!isolation.ok()) return coordinator_failure(isolation.error().message());
   const bool color_on = !options.list && color_enabled(options.color, !options.no_capture,
                                                        platform::stdout_is_terminal());
@@ -185,16 +193,19 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     if (log) events.add(*log);
     return list_tests(table, options, events);
   }
-  WriterSettings settings;
-  settings.color_on = color_on;
-  settings.time = options.time;
-  settings.multi_threaded = workers.value() > 1;
-  settings.show_output = options.show_output;
-  const RunReport report = make_run_report(options.format, *sink, settings);
+  WriterSettings writer_settings;
+  writer_settings.color_on = color_on;
+  writer_settings.time = options.time;
+  writer_settings.multi_threaded = workers.value() > 1;
+  writer_settings.show_output = options.show_output;
+  const RunReport report = make_run_report(options.format, *sink, writer_settings);
   ReportWriter* const writer = report.writer.get();
   std::unique_ptr<XmlOutputFile> xml;
-  if (const auto path = xml_output_path(env)) {
-    auto created = XmlOutputFile::create(*path, settings);
+  if (!settings.xml_output_file) {
+    return coordinator_failure(settings.xml_output_file.error().message());
+  }
+  if (const auto& path = *settings.xml_output_file) {
+    auto created = XmlOutputFile::create(*path, writer_settings);
     if (!created.ok()) return report_io_error(created.error());
     xml = std::move(created.value());
   }
@@ -224,7 +235,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (xml) crash_targets.push_back({xml.get(), &xml->file()});
   InstalledCrashRecorder crash(events, board, std::move(crash_targets), options.show_output,
                                table.size());
-  return run_selected(table, options, env, workers.value(), std::move(execute), board,
+  return run_selected(table, options, settings, workers.value(), std::move(execute), board,
                       crash.events());
 }
 

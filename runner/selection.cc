@@ -97,8 +97,7 @@ void keep_shard(Selection& selection, std::uint64_t index, std::uint64_t total) 
   tests = std::move(shard);
 }
 
-platform::Status take_shard(const EnvLookup& env, Selection& selection) {
-  const auto shard = read_shard_settings(env);
+platform::Status take_shard(const Checked<ShardSettings>& shard, Selection& selection) {
   if (!shard.ok()) return shard.error();
   if (shard->status_file) {
     if (auto s = platform::touch_file(*shard->status_file); !s) {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "runner/env_lookup.h"
 #include "runner/options.h"
+#include "runner/settings.h"
 #include "runner/test.h"
 
 namespace runner {
@@ -45,11 +45,12 @@ Selection select_tests(std::span<const TestDescriptor> table, const RunOptions& 
 void keep_shard(Selection& selection, std::uint64_t index, std::uint64_t total);
 
 // Narrows `selection` to this process's shard when a build farm asks for one
-// (TEST_TOTAL_SHARDS and TEST_SHARD_INDEX, see read_shard_settings), and
-// touches TEST_SHARD_STATUS_FILE when set, which tells the farm the request
-// was understood. Called by the run before anything is reported; the error
-// is the message of the failure notice that stops the run.
-platform::Status take_shard(const EnvLookup& env, Selection& selection);
+// (TEST_TOTAL_SHARDS and TEST_SHARD_INDEX, as read_shard_settings read
+// them), and touches TEST_SHARD_STATUS_FILE when set, which tells the farm
+// the request was understood. Called by the run before anything is
+// reported; the error (the settings' fault, or the touch's) is the message
+// of the failure notice that stops the run.
+platform::Status take_shard(const Checked<ShardSettings>& shard, Selection& selection);
 
 // Reorders the tests of `selected` with SipHash-1-3 (zero key) driven by
 // `seed`. A benchmark that runs once as a test (`run_benchmarks` off) is

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <limits>
+#include <utility>
+
+#include "platform/file.h"
 
 namespace runner {
 namespace {
@@ -21,7 +24,41 @@ std::chrono::milliseconds to_millis(std::uint64_t count) {
   return std::chrono::milliseconds(static_cast<Rep>(count));
 }
 
+// Any value but "0" (the empty one included) switches a boolean setting on.
+Checked<bool> setting_on(const EnvLookup& env, std::string_view name) {
+  auto value = setting_text(env, name);
+  if (!value) return value.error();
+  return value->has_value() && **value != "0";
+}
+
+// A path setting made absolute now, while the working directory is the
+// run's own; none when unset or empty.
+Checked<std::optional<std::string>> path_setting(const EnvLookup& env, std::string_view name) {
+  auto value = setting_text(env, name);
+  if (!value) return value.error();
+  if (!value->has_value() || (*value)->empty()) return std::optional<std::string>();
+  auto absolute = platform::make_absolute(**value);
+  if (!absolute) {
+    return failure(std::string(name) + " is `" + **value +
+                   "`, which cannot be made absolute: " + absolute.error().plain());
+  }
+  return std::optional<std::string>(std::move(*absolute));
+}
+
 }  // namespace
+
+Checked<std::optional<std::string>> setting_text(const EnvLookup& env, std::string_view name) {
+  platform::EnvText text = env(name);
+  switch (text.kind) {
+    case platform::EnvText::Kind::kUnset:
+      return std::optional<std::string>();
+    case platform::EnvText::Kind::kText:
+      return std::optional<std::string>(std::move(text.value));
+    case platform::EnvText::Kind::kNotText:
+      break;
+  }
+  return failure(std::string(name) + " is `" + text.value + "`, should be valid Unicode text.");
+}
 
 ParsedNumber parse_u64(std::string_view text) {
   if (text.empty()) return {std::nullopt, kReasonEmpty};
@@ -41,16 +78,23 @@ ParsedNumber parse_u64(std::string_view text) {
   return {value, {}};
 }
 
-platform::Result<std::uint64_t> worker_count(const RunOptions& options, const EnvLookup& env,
+Checked<std::optional<std::uint64_t>> read_threads_setting(const EnvLookup& env) {
+  const auto value = setting_text(env, "TEST_RUNNER_THREADS");
+  if (!value) return value.error();
+  if (!*value) return std::optional<std::uint64_t>();
+  const ParsedNumber parsed = parse_u64(**value);
+  if (!parsed.value || *parsed.value == 0) {
+    return failure("TEST_RUNNER_THREADS is `" + **value + "`, should be a positive integer.");
+  }
+  return parsed.value;
+}
+
+platform::Result<std::uint64_t> worker_count(const RunOptions& options,
+                                             const Checked<std::optional<std::uint64_t>>& threads,
                                              unsigned available_processors) {
   if (options.test_threads) return *options.test_threads;
-  if (const auto value = env("TEST_RUNNER_THREADS")) {
-    const ParsedNumber parsed = parse_u64(*value);
-    if (!parsed.value || *parsed.value == 0) {
-      return failure("TEST_RUNNER_THREADS is `" + *value + "`, should be a positive integer.");
-    }
-    return *parsed.value;
-  }
+  if (!threads) return threads.error();
+  if (*threads) return **threads;
   return available_processors == 0 ? 1 : std::uint64_t{available_processors};
 }
 
@@ -77,9 +121,8 @@ platform::Result<TimeThreshold> parse_threshold(std::string_view setting_name,
   return TimeThreshold{to_millis(millis[0]), to_millis(millis[1])};
 }
 
-platform::Result<TimeOptions> read_time_options(bool error_on_excess, const EnvLookup& env) {
+Checked<TimeOptions> read_time_options(const EnvLookup& env) {
   TimeOptions time;
-  time.error_on_excess = error_on_excess;
   const struct {
     std::string_view name;
     TimeThreshold* target;
@@ -87,9 +130,10 @@ platform::Result<TimeOptions> read_time_options(bool error_on_excess, const EnvL
                   {"TEST_RUNNER_TIME_INTEGRATION", &time.integration},
                   {"TEST_RUNNER_TIME_DOCTEST", &time.doctest}};
   for (const auto& setting : settings) {
-    const auto value = env(setting.name);
-    if (!value) continue;
-    auto threshold = parse_threshold(setting.name, *value);
+    const auto value = setting_text(env, setting.name);
+    if (!value) return value.error();
+    if (!*value) continue;
+    auto threshold = parse_threshold(setting.name, **value);
     if (!threshold) return threshold.error();
     *setting.target = *threshold;
   }
@@ -97,20 +141,27 @@ platform::Result<TimeOptions> read_time_options(bool error_on_excess, const EnvL
 }
 
 platform::Result<std::optional<std::uint64_t>> read_shuffle_seed_setting(const EnvLookup& env) {
-  const auto value = env("TEST_RUNNER_SHUFFLE_SEED");
-  if (!value) return std::optional<std::uint64_t>();
-  const ParsedNumber parsed = parse_u64(*value);
+  const auto value = setting_text(env, "TEST_RUNNER_SHUFFLE_SEED");
+  if (!value) return value.error();
+  if (!*value) return std::optional<std::uint64_t>();
+  const ParsedNumber parsed = parse_u64(**value);
   if (!parsed.value) {
-    return failure("TEST_RUNNER_SHUFFLE_SEED is `" + *value + "`, should be a number.");
+    return failure("TEST_RUNNER_SHUFFLE_SEED is `" + **value + "`, should be a number.");
   }
   return std::optional<std::uint64_t>(*parsed.value);
 }
 
 platform::Result<ShardSettings> read_shard_settings(const EnvLookup& env) {
   ShardSettings shard;
-  shard.status_file = env("TEST_SHARD_STATUS_FILE");
-  const auto total = env("TEST_TOTAL_SHARDS");
-  const auto index = env("TEST_SHARD_INDEX");
+  const auto total_text = setting_text(env, "TEST_TOTAL_SHARDS");
+  if (!total_text) return total_text.error();
+  const auto index_text = setting_text(env, "TEST_SHARD_INDEX");
+  if (!index_text) return index_text.error();
+  auto status_file = path_setting(env, "TEST_SHARD_STATUS_FILE");
+  if (!status_file) return status_file.error();
+  shard.status_file = std::move(*status_file);
+  const std::optional<std::string>& total = *total_text;
+  const std::optional<std::string>& index = *index_text;
   if (!total && !index) return shard;
   if (!total || !index) {
     return failure(std::string(total ? "TEST_TOTAL_SHARDS" : "TEST_SHARD_INDEX") +
@@ -170,14 +221,18 @@ std::optional<std::chrono::milliseconds> parse_positive_seconds(std::string_view
 
 platform::Result<IsolationSettings> read_isolation_settings(const EnvLookup& env) {
   IsolationSettings settings;
-  if (const auto mode = env("TEST_RUNNER_ISOLATION")) {
+  const auto mode_text = setting_text(env, "TEST_RUNNER_ISOLATION");
+  if (!mode_text) return mode_text.error();
+  if (const std::optional<std::string>& mode = *mode_text) {
     if (*mode == "process") {
       settings.mode = Isolation::kProcess;
     } else if (*mode != "thread") {
       return failure("TEST_RUNNER_ISOLATION is `" + *mode + "`, should be `thread` or `process`.");
     }
   }
-  const auto kill_after = env("TEST_RUNNER_KILL_AFTER");
+  const auto kill_after_text = setting_text(env, "TEST_RUNNER_KILL_AFTER");
+  if (!kill_after_text) return kill_after_text.error();
+  const std::optional<std::string>& kill_after = *kill_after_text;
   if (!kill_after) return settings;
   settings.kill_after = parse_positive_seconds(*kill_after);
   if (!settings.kill_after) {
@@ -190,6 +245,37 @@ platform::Result<IsolationSettings> read_isolation_settings(const EnvLookup& env
         "set TEST_RUNNER_ISOLATION=process too.");
   }
   settings.kill_after_text = *kill_after;
+  return settings;
+}
+
+Checked<std::optional<std::string>> read_xml_output_file(const EnvLookup& env) {
+  return path_setting(env, kXmlOutputFileVariable);
+}
+
+Checked<BacktraceSetting> read_backtrace_setting(const EnvLookup& env) {
+  const auto value = setting_text(env, kBacktraceVariable);
+  if (!value) return value.error();
+  if (!*value || **value == "0") return BacktraceSetting::kOff;
+  if (**value == "full") return BacktraceSetting::kFull;
+  return BacktraceSetting::kShort;
+}
+
+Settings read_settings(const EnvLookup& env) {
+  Settings settings;
+  settings.unstable = [&]() -> Checked<bool> {
+    const auto value = setting_text(env, "TEST_RUNNER_UNSTABLE");
+    if (!value) return value.error();
+    return value->has_value();
+  }();
+  settings.no_capture = setting_on(env, "TEST_RUNNER_NOCAPTURE");
+  settings.shuffle = setting_on(env, "TEST_RUNNER_SHUFFLE");
+  settings.shuffle_seed = read_shuffle_seed_setting(env);
+  settings.time = read_time_options(env);
+  settings.threads = read_threads_setting(env);
+  settings.isolation = read_isolation_settings(env);
+  settings.shard = read_shard_settings(env);
+  settings.xml_output_file = read_xml_output_file(env);
+  settings.backtrace = read_backtrace_setting(env);
   return settings;
 }
 

@@ -1,12 +1,17 @@
-// Numbers read from the command line and from the runner's environment
-// settings: the shared decimal reader with its fixed reason texts, the worker
-// count, the time thresholds of --report-time / --ensure-time, the shard of
-// the tests a build farm asks this process to run, and whether each test
-// runs in a process of its own.
+// What the runner takes from its environment, read once as the run starts
+// (read_settings, called by run_tests_main) into one value that is handed to
+// whatever needs it: the command line, the report set-up, selection, the
+// notices and, in a test's own process, the test's job. Besides, the shared
+// decimal reader with its fixed reason texts and the readers of each group
+// of settings (worker count, time thresholds, shuffle seed, shards,
+// isolation), which read_settings uses and tests call alone.
 //
-// Failures of environment settings come back as the message of the failure
-// notice that stops the run (the caller writes the notice and exits 101);
-// nothing here writes or exits.
+// A setting is checked as it is read; its fault is kept beside it as the
+// message of the failure notice that stops the run, and the run reports it
+// where it first needs that setting, so that faults show in the order the
+// run meets them and a setting the run does not need (a time threshold
+// without --report-time) never stops it. A value that is not valid text is
+// such a fault for every setting. Nothing here writes or exits.
 #pragma once
 
 #include "platform/requires_cxx20.h"
@@ -18,10 +23,21 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "runner/backtrace_setting.h"
 #include "runner/env_lookup.h"
 #include "runner/options.h"
 
 namespace runner {
+
+// A setting as read: its value, or the failure message of its fault.
+template <typename T>
+using Checked = platform::Result<T>;
+
+// The variable as text: none when unset; the failure message
+// "{name} is `{value}`, should be valid Unicode text." when its value is not
+// text (the value shown with U+FFFD for what is not). Every setting of the
+// runner and of the suite is read this way.
+Checked<std::optional<std::string>> setting_text(const EnvLookup& env, std::string_view name);
 
 // Why a text is not a number, as shown inside "(error: REASON)" messages.
 inline constexpr std::string_view kReasonEmpty = "cannot parse integer from empty string";
@@ -40,12 +56,17 @@ struct ParsedNumber {
 // overflows is too large even if a bad character follows.
 ParsedNumber parse_u64(std::string_view text);
 
-// The number of tests to run at once: `options.test_threads` if set; else
-// TEST_RUNNER_THREADS, which must be a number of at least 1 (the error is the
-// failure message "TEST_RUNNER_THREADS is `{value}`, should be a positive
-// integer."); else `available_processors`, or 1 when that is 0 (unknown).
-// Called when the report is set up and again when dispatch starts.
-platform::Result<std::uint64_t> worker_count(const RunOptions& options, const EnvLookup& env,
+// TEST_RUNNER_THREADS: none when unset; else a number of at least 1 (the
+// error is the failure message "TEST_RUNNER_THREADS is `{value}`, should be
+// a positive integer.").
+Checked<std::optional<std::uint64_t>> read_threads_setting(const EnvLookup& env);
+
+// The number of tests to run at once: `options.test_threads` if set (a bad
+// setting is then never reported); else the setting `threads`; else
+// `available_processors`, or 1 when that is 0 (unknown). Called when the
+// report is set up.
+platform::Result<std::uint64_t> worker_count(const RunOptions& options,
+                                             const Checked<std::optional<std::uint64_t>>& threads,
                                              unsigned available_processors);
 
 // Reads one threshold setting's value "WARN,CRITICAL" (milliseconds). The
@@ -53,11 +74,12 @@ platform::Result<std::uint64_t> worker_count(const RunOptions& options, const En
 platform::Result<TimeThreshold> parse_threshold(std::string_view setting_name,
                                                 std::string_view value);
 
-// The time options for --report-time (error_on_excess false) or --ensure-time
-// (true): the defaults, replaced by TEST_RUNNER_TIME_UNIT,
-// TEST_RUNNER_TIME_INTEGRATION and TEST_RUNNER_TIME_DOCTEST when set, read in
-// that order; the first bad one gives its failure message.
-platform::Result<TimeOptions> read_time_options(bool error_on_excess, const EnvLookup& env);
+// The thresholds of --report-time and --ensure-time (error_on_excess left
+// off for the command line to set): the defaults, replaced by
+// TEST_RUNNER_TIME_UNIT, TEST_RUNNER_TIME_INTEGRATION and
+// TEST_RUNNER_TIME_DOCTEST when set, read in that order; the first bad one
+// gives its failure message.
+Checked<TimeOptions> read_time_options(const EnvLookup& env);
 
 // The shuffle seed from TEST_RUNNER_SHUFFLE_SEED: none when unset; the
 // failure message "TEST_RUNNER_SHUFFLE_SEED is `{value}`, should be a number."
@@ -73,9 +95,10 @@ struct ShardSettings {
 };
 
 // Reads TEST_TOTAL_SHARDS and TEST_SHARD_INDEX (both or neither; decimal,
-// total at least 1, index below total) and TEST_SHARD_STATUS_FILE. Neither
-// set: one shard, the whole selection. A fault gives the failure message
-// that names the setting and what it should be. Read as a run starts.
+// total at least 1, index below total) and TEST_SHARD_STATUS_FILE, made
+// absolute against the working directory of the moment (an empty value is
+// no file). Neither number set: one shard, the whole selection. A fault
+// gives the failure message that names the setting and what it should be.
 platform::Result<ShardSettings> read_shard_settings(const EnvLookup& env);
 
 // Where each test runs: on a worker thread of this process (the default), or
@@ -93,8 +116,39 @@ struct IsolationSettings {
 // Reads TEST_RUNNER_ISOLATION (unset or "thread": kThread; "process":
 // kProcess) and TEST_RUNNER_KILL_AFTER (a positive number of seconds,
 // decimals allowed, up to 1e9; process mode only). A fault gives the failure
-// message that names the setting and what it should be. Read as the report
-// is set up, before any test starts.
-platform::Result<IsolationSettings> read_isolation_settings(const EnvLookup& env);
+// message that names the setting and what it should be.
+Checked<IsolationSettings> read_isolation_settings(const EnvLookup& env);
+
+// The variable that names the JUnit file written beside the console's report.
+inline constexpr std::string_view kXmlOutputFileVariable = "XML_OUTPUT_FILE";
+
+// XML_OUTPUT_FILE made absolute against the working directory of the
+// moment, so that a test that changes it does not move the report; none
+// when unset or empty (an empty value asks for no file, as an unset one
+// does).
+Checked<std::optional<std::string>> read_xml_output_file(const EnvLookup& env);
+
+// TEST_RUNNER_BACKTRACE: unset or "0" kOff, "full" kFull, any other text
+// kShort.
+Checked<BacktraceSetting> read_backtrace_setting(const EnvLookup& env);
+
+// Every setting of the runner, each checked as it was read. The run reports
+// a fault where it first needs the setting (see the top of this file).
+struct Settings {
+  Checked<bool> unstable = false;    // TEST_RUNNER_UNSTABLE is set, to any value
+  Checked<bool> no_capture = false;  // TEST_RUNNER_NOCAPTURE: any value but "0"
+  Checked<bool> shuffle = false;     // TEST_RUNNER_SHUFFLE: any value but "0"
+  Checked<std::optional<std::uint64_t>> shuffle_seed = std::optional<std::uint64_t>();
+  Checked<TimeOptions> time = TimeOptions();
+  Checked<std::optional<std::uint64_t>> threads = std::optional<std::uint64_t>();
+  Checked<IsolationSettings> isolation = IsolationSettings();
+  Checked<ShardSettings> shard = ShardSettings();
+  Checked<std::optional<std::string>> xml_output_file = std::optional<std::string>();
+  Checked<BacktraceSetting> backtrace = BacktraceSetting::kOff;
+};
+
+// Reads and checks every setting of `env`. Never fails: faults are kept in
+// the value. Called once by the runner's entry, before anything else.
+Settings read_settings(const EnvLookup& env);
 
 }  // namespace runner

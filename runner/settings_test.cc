@@ -5,16 +5,12 @@
 #include <map>
 #include <string>
 
+#include "runner/testing/fake_env.h"
+
 namespace runner {
 namespace {
 
-EnvLookup fake_env(std::map<std::string, std::string> vars) {
-  return [vars = std::move(vars)](std::string_view name) -> std::optional<std::string> {
-    auto it = vars.find(std::string(name));
-    if (it == vars.end()) return std::nullopt;
-    return it->second;
-  };
-}
+using testing::fake_env;
 
 struct NumberCase {
   std::string_view text;
@@ -57,19 +53,23 @@ TEST(WorkerCount, OptionThenSettingThenProcessors) {
   RunOptions with_option;
   with_option.test_threads = 3;
   // The option wins even over a bad setting, which is then never read.
-  EXPECT_EQ(*worker_count(with_option, fake_env({{"TEST_RUNNER_THREADS", "zero"}}), 8), 3u);
+  const auto threads = [](std::map<std::string, std::string> vars) {
+    return read_threads_setting(fake_env(std::move(vars)));
+  };
+  EXPECT_EQ(*worker_count(with_option, threads({{"TEST_RUNNER_THREADS", "zero"}}), 8), 3u);
 
   const RunOptions plain;
-  EXPECT_EQ(*worker_count(plain, fake_env({{"TEST_RUNNER_THREADS", "5"}}), 8), 5u);
-  EXPECT_EQ(*worker_count(plain, fake_env({{"TEST_RUNNER_THREADS", "+2"}}), 8), 2u);
-  EXPECT_EQ(*worker_count(plain, fake_env({}), 8), 8u);
-  EXPECT_EQ(*worker_count(plain, fake_env({}), 0), 1u);
+  EXPECT_EQ(*worker_count(plain, threads({{"TEST_RUNNER_THREADS", "5"}}), 8), 5u);
+  EXPECT_EQ(*worker_count(plain, threads({{"TEST_RUNNER_THREADS", "+2"}}), 8), 2u);
+  EXPECT_EQ(*worker_count(plain, threads({}), 8), 8u);
+  EXPECT_EQ(*worker_count(plain, threads({}), 0), 1u);
 }
 
 TEST(WorkerCount, BadSettingGivesFailureMessage) {
   const RunOptions plain;
   for (const char* value : {"0", "", "-1", " 4", "four", "99999999999999999999"}) {
-    auto count = worker_count(plain, fake_env({{"TEST_RUNNER_THREADS", value}}), 8);
+    auto count =
+        worker_count(plain, read_threads_setting(fake_env({{"TEST_RUNNER_THREADS", value}})), 8);
     ASSERT_FALSE(count) << value;
     EXPECT_EQ(count.error().message(),
               "TEST_RUNNER_THREADS is `" + std::string(value) + "`, should be a positive integer.");
@@ -123,9 +123,9 @@ TEST(ParseThreshold, HugeValuesSaturateInsteadOfTurningNegative) {
 }
 
 TEST(ReadTimeOptions, DefaultsReplacedPerKind) {
-  auto time = read_time_options(true, fake_env({{"TEST_RUNNER_TIME_INTEGRATION", "10,20"}}));
+  auto time = read_time_options(fake_env({{"TEST_RUNNER_TIME_INTEGRATION", "10,20"}}));
   ASSERT_TRUE(time);
-  EXPECT_TRUE(time->error_on_excess);
+  EXPECT_FALSE(time->error_on_excess) << "the command line's to set";
   EXPECT_EQ(time->integration.warn.count(), 10);
   EXPECT_EQ(time->integration.critical.count(), 20);
   EXPECT_EQ(time->unit.warn.count(), 50);
@@ -135,15 +135,15 @@ TEST(ReadTimeOptions, DefaultsReplacedPerKind) {
 }
 
 TEST(ReadTimeOptions, FirstBadSettingInOrderIsReported) {
-  auto time = read_time_options(false, fake_env({{"TEST_RUNNER_TIME_UNIT", "1"},
-                                                 {"TEST_RUNNER_TIME_INTEGRATION", "x,1"},
-                                                 {"TEST_RUNNER_TIME_DOCTEST", "9,1"}}));
+  auto time = read_time_options(fake_env({{"TEST_RUNNER_TIME_UNIT", "1"},
+                                          {"TEST_RUNNER_TIME_INTEGRATION", "x,1"},
+                                          {"TEST_RUNNER_TIME_DOCTEST", "9,1"}}));
   ASSERT_FALSE(time);
   EXPECT_EQ(time.error().message(),
             "Duration variable TEST_RUNNER_TIME_UNIT expected to have 2 numbers separated by "
             "comma, but got 1");
-  time = read_time_options(false, fake_env({{"TEST_RUNNER_TIME_DOCTEST", "9,1"},
-                                            {"TEST_RUNNER_TIME_INTEGRATION", "x,1"}}));
+  time = read_time_options(
+      fake_env({{"TEST_RUNNER_TIME_DOCTEST", "9,1"}, {"TEST_RUNNER_TIME_INTEGRATION", "x,1"}}));
   ASSERT_FALSE(time);
   EXPECT_EQ(time.error().message(),
             "Duration value in variable TEST_RUNNER_TIME_INTEGRATION is expected to be a number, "

@@ -1,5 +1,6 @@
 #include "runner/report/log_file.h"
 
+#include "platform/file.h"
 #include "runner/report/report_helpers.h"
 
 namespace runner {
@@ -27,7 +28,9 @@ std::string outcome_text(const CompletedTest& test) {
 }  // namespace
 
 platform::Result<LogFile> LogFile::create(const std::string& path) {
-  auto file = platform::OutputFile::create(path);
+  auto absolute = platform::make_absolute(path);
+  if (!absolute) return absolute.error();
+  auto file = platform::OutputFile::create(*absolute);
   if (!file) return file.error();
   return LogFile(std::move(*file));
 }

@@ -22,8 +22,11 @@ namespace runner {
 
 class LogFile final : public RunEvents {
  public:
-  // Creates the file at `path`, or empties an existing one. Errors: the OS
-  // error of the creation (the runner reports it as an io error).
+  // Opens `path`, made absolute first, for the whole run (see
+  // platform::OutputFile::create: a new or regular file is emptied, a
+  // character device or a FIFO with a reader is written in place). Errors:
+  // the OS error of the opening, or the refusal of a directory or a FIFO
+  // with no reader (the runner reports it as an io error).
   static platform::Result<LogFile> create(const std::string& path);
 
   // "{outcome} {name}", then " <{seconds, 3 decimals}s>" when the result

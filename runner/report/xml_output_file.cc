@@ -2,12 +2,6 @@
 
 namespace runner {
 
-std::optional<std::string> xml_output_path(const EnvLookup& env) {
-  std::optional<std::string> path = env(kXmlOutputFileVariable);
-  if (path && path->empty()) return std::nullopt;
-  return path;
-}
-
 platform::Result<std::unique_ptr<XmlOutputFile>> XmlOutputFile::create(
     const std::string& path, const WriterSettings& settings) {
   auto file = platform::ReportFile::create(path);

@@ -15,18 +15,10 @@
 #include <string>
 
 #include "platform/crash.h"
-#include "runner/env_lookup.h"
 #include "runner/report/ending.h"
 #include "runner/report/junit.h"
 
 namespace runner {
-
-// The variable that names the file.
-inline constexpr std::string_view kXmlOutputFileVariable = "XML_OUTPUT_FILE";
-
-// The path XML_OUTPUT_FILE names; none when unset or empty (an empty value
-// asks for no file, as an unset one does).
-std::optional<std::string> xml_output_path(const EnvLookup& env);
 
 class XmlOutputFile final : public RunEvents, public CrashEndingSource {
  public:

@@ -101,9 +101,9 @@ std::unique_ptr<Sink> make_console_sink(std::unique_ptr<Sink> plain,
 }
 
 std::unique_ptr<Sink> make_report_sink(std::unique_ptr<Sink> plain, const EnvLookup& env) {
-  if (env("TERM")) {
+  if (env_text(env, "TERM")) {
     if (auto entry = load_terminfo(env)) return make_terminfo_sink(std::move(plain), *entry);
-    if (env("MSYSCON") == std::optional<std::string>("mintty.exe")) {
+    if (env_text(env, "MSYSCON") == std::optional<std::string>("mintty.exe")) {
       return make_terminfo_sink(std::move(plain), mintty_builtin_entry());
     }
   }

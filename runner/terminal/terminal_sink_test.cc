@@ -111,11 +111,10 @@ TEST(ConsoleSink, FlushesBeforeEveryAttributeChange) {
   EXPECT_EQ(log, "running |<fg2>ok|<reset>|");
 }
 
-std::optional<std::string> lookup(const std::map<std::string, std::string>& vars,
-                                  std::string_view name) {
+platform::EnvText lookup(const std::map<std::string, std::string>& vars, std::string_view name) {
   auto it = vars.find(std::string(name));
-  if (it == vars.end()) return std::nullopt;
-  return it->second;
+  if (it == vars.end()) return {};
+  return {platform::EnvText::Kind::kText, it->second};
 }
 
 class ReportSink : public ::testing::Test {

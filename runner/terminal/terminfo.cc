@@ -257,8 +257,8 @@ std::optional<TerminfoEntry> parse_terminfo(std::string_view data) {
 
 std::vector<std::string> terminfo_search_dirs(const EnvLookup& env) {
   std::vector<std::string> dirs;
-  if (auto terminfo = env("TERMINFO")) dirs.push_back(*terminfo);
-  if (auto list = env("TERMINFO_DIRS")) {
+  if (auto terminfo = env_text(env, "TERMINFO")) dirs.push_back(*terminfo);
+  if (auto list = env_text(env, "TERMINFO_DIRS")) {
     for (std::size_t start = 0;;) {
       const auto colon = list->find(':', start);
       std::string dir = list->substr(start, colon - start);
@@ -268,7 +268,7 @@ std::vector<std::string> terminfo_search_dirs(const EnvLookup& env) {
     }
     return dirs;
   }
-  if (auto home = env("HOME")) dirs.push_back(*home + "/.terminfo");
+  if (auto home = env_text(env, "HOME")) dirs.push_back(*home + "/.terminfo");
   for (const char* d :
        {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"}) {
     dirs.emplace_back(d);
@@ -301,7 +301,7 @@ std::optional<TerminfoEntry> read_terminfo_file(const std::string& path) {
 }
 
 std::optional<TerminfoEntry> load_terminfo(const EnvLookup& env) {
-  const auto term = env("TERM");
+  const auto term = env_text(env, "TERM");
   if (!term) return std::nullopt;
   const auto path = find_terminfo_file(*term, terminfo_search_dirs(env));
   if (!path) return std::nullopt;

@@ -233,11 +233,10 @@ TEST(ParseTerminfo, RealEntryOfThisMachine) {
   EXPECT_TRUE(e->string("setab"));
 }
 
-std::optional<std::string> lookup(const std::map<std::string, std::string>& vars,
-                                  std::string_view name) {
+platform::EnvText lookup(const std::map<std::string, std::string>& vars, std::string_view name) {
   auto it = vars.find(std::string(name));
-  if (it == vars.end()) return std::nullopt;
-  return it->second;
+  if (it == vars.end()) return {};
+  return {platform::EnvText::Kind::kText, it->second};
 }
 
 EnvLookup env_of(std::map<std::string, std::string> vars) {
