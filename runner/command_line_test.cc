@@ -313,6 +313,47 @@ TEST(CommandLine, EnvironmentFailures) {
   });
 }
 
+// A setting whose value is not text is a failure where the command line
+// needs the setting, in the order of the steps, and nothing where it does
+// not: the same points at which a bad value of it stops processing.
+TEST(CommandLine, SettingsThatAreNotTextFailWhereTheyAreNeeded) {
+  const std::string not_text = "\xFF";
+  const auto fault = [](std::string_view name) {
+    return std::string(name) + " is `\xEF\xBF\xBD`, should be valid Unicode text.";
+  };
+  check({
+      {{"-Xunstable"},
+       {{"TEST_RUNNER_UNSTABLE", not_text}},
+       kEnvFailure,
+       fault("TEST_RUNNER_UNSTABLE")},
+      {{}, {{"TEST_RUNNER_UNSTABLE", not_text}}, CommandLineOutcome::kRun, ""},
+      {{"-Xunstable"},
+       with_unstable({{"TEST_RUNNER_SHUFFLE", not_text}}),
+       kEnvFailure,
+       fault("TEST_RUNNER_SHUFFLE")},
+      {{"-Xunstable", "--shuffle"},
+       with_unstable({{"TEST_RUNNER_SHUFFLE", not_text}}),
+       CommandLineOutcome::kRun,
+       ""},
+      {{"-Xunstable"},
+       with_unstable({{"TEST_RUNNER_SHUFFLE_SEED", not_text}}),
+       kEnvFailure,
+       fault("TEST_RUNNER_SHUFFLE_SEED")},
+      {{"-Xunstable", "--report-time"},
+       with_unstable({{"TEST_RUNNER_TIME_DOCTEST", not_text}}),
+       kEnvFailure,
+       fault("TEST_RUNNER_TIME_DOCTEST")},
+      {{}, {{"TEST_RUNNER_TIME_DOCTEST", not_text}}, CommandLineOutcome::kRun, ""},
+      {{}, {{"TEST_RUNNER_NOCAPTURE", not_text}}, kEnvFailure, fault("TEST_RUNNER_NOCAPTURE")},
+      {{"--nocapture"}, {{"TEST_RUNNER_NOCAPTURE", not_text}}, CommandLineOutcome::kRun, ""},
+      // Capture (step 10) after the ignore modes (step 8).
+      {{"--ignored", "--include-ignored"},
+       {{"TEST_RUNNER_NOCAPTURE", not_text}},
+       kError,
+       "the options --include-ignored and --ignored are mutually exclusive"},
+  });
+}
+
 TEST(CommandLine, DefaultsWithoutArguments) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, std::vector<std::string>{"primer_first_run"}}) {

@@ -32,11 +32,12 @@ Checked<bool> setting_on(const EnvLookup& env, std::string_view name) {
 }
 
 // A path setting made absolute now, while the working directory is the
-// run's own; none when unset or empty.
+// run's own; none when unset. An empty value is left as it is: it names no
+// file, which each reader treats its own way.
 Checked<std::optional<std::string>> path_setting(const EnvLookup& env, std::string_view name) {
   auto value = setting_text(env, name);
   if (!value) return value.error();
-  if (!value->has_value() || (*value)->empty()) return std::optional<std::string>();
+  if (!value->has_value() || (*value)->empty()) return value;
   auto absolute = platform::make_absolute(**value);
   if (!absolute) {
     return failure(std::string(name) + " is `" + **value +
@@ -249,7 +250,9 @@ platform::Result<IsolationSettings> read_isolation_settings(const EnvLookup& env
 }
 
 Checked<std::optional<std::string>> read_xml_output_file(const EnvLookup& env) {
-  return path_setting(env, kXmlOutputFileVariable);
+  auto path = path_setting(env, kXmlOutputFileVariable);
+  if (path && *path && (*path)->empty()) return std::optional<std::string>();
+  return path;
 }
 
 Checked<BacktraceSetting> read_backtrace_setting(const EnvLookup& env) {

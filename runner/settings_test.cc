@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 
+#include "platform/file.h"
+#include "platform/path.h"
 #include "runner/testing/fake_env.h"
 
 namespace runner {
@@ -343,6 +346,134 @@ TEST(IsolationSettings, ReadsModeAndKillLimitAndRefusesBadValues) {
       EXPECT_EQ(read.value().kill_after_text, c.env.at("TEST_RUNNER_KILL_AFTER")) << label;
     }
   }
+}
+
+// The fault a Settings field holds, or "" when it holds a value.
+template <typename T>
+std::string fault_of(const Checked<T>& setting) {
+  return setting.ok() ? "" : setting.error().message();
+}
+
+// Every setting refuses a value that is not text, naming the variable and
+// showing the value with U+FFFD for what is not text; none takes it as
+// unset. The other settings of the same environment stay good.
+TEST(ReadSettings, EveryValueThatIsNotTextIsAFault) {
+  struct Case {
+    std::string_view name;
+    std::string_view good;                    // a value it takes
+    std::map<std::string, std::string> also;  // what the setting needs beside it
+    std::string (*fault)(const Settings&);
+  };
+  const Case cases[] = {
+      {"TEST_RUNNER_UNSTABLE", "1", {}, [](const Settings& s) { return fault_of(s.unstable); }},
+      {"TEST_RUNNER_NOCAPTURE", "1", {}, [](const Settings& s) { return fault_of(s.no_capture); }},
+      {"TEST_RUNNER_SHUFFLE", "1", {}, [](const Settings& s) { return fault_of(s.shuffle); }},
+      {"TEST_RUNNER_SHUFFLE_SEED",
+       "1",
+       {},
+       [](const Settings& s) { return fault_of(s.shuffle_seed); }},
+      {"TEST_RUNNER_TIME_UNIT", "1,2", {}, [](const Settings& s) { return fault_of(s.time); }},
+      {"TEST_RUNNER_TIME_INTEGRATION",
+       "1,2",
+       {},
+       [](const Settings& s) { return fault_of(s.time); }},
+      {"TEST_RUNNER_TIME_DOCTEST", "1,2", {}, [](const Settings& s) { return fault_of(s.time); }},
+      {"TEST_RUNNER_THREADS", "1", {}, [](const Settings& s) { return fault_of(s.threads); }},
+      {"TEST_RUNNER_ISOLATION",
+       "thread",
+       {},
+       [](const Settings& s) { return fault_of(s.isolation); }},
+      {"TEST_RUNNER_KILL_AFTER",
+       "1",
+       {{"TEST_RUNNER_ISOLATION", "process"}},
+       [](const Settings& s) { return fault_of(s.isolation); }},
+      {"TEST_TOTAL_SHARDS",
+       "2",
+       {{"TEST_SHARD_INDEX", "0"}},
+       [](const Settings& s) { return fault_of(s.shard); }},
+      {"TEST_SHARD_INDEX",
+       "1",
+       {{"TEST_TOTAL_SHARDS", "2"}},
+       [](const Settings& s) { return fault_of(s.shard); }},
+      {"TEST_SHARD_STATUS_FILE", "status", {}, [](const Settings& s) { return fault_of(s.shard); }},
+      {"XML_OUTPUT_FILE",
+       "out.xml",
+       {},
+       [](const Settings& s) { return fault_of(s.xml_output_file); }},
+      {"TEST_RUNNER_BACKTRACE", "1", {}, [](const Settings& s) { return fault_of(s.backtrace); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> vars = c.also;
+    vars[std::string(c.name)] = c.good;
+    EXPECT_EQ(c.fault(read_settings(fake_env(vars))), "");
+    vars[std::string(c.name)] = "1\xFF\xC3";
+    const Settings with = read_settings(fake_env(vars));
+    EXPECT_EQ(c.fault(with), std::string(c.name) +
+                                 " is `1\xEF\xBF\xBD\xEF\xBF\xBD`, should be valid Unicode text.");
+  }
+}
+
+TEST(ReadSettings, NothingSetGivesTheDefaults) {
+  const Settings settings = read_settings(fake_env({}));
+  EXPECT_FALSE(*settings.unstable);
+  EXPECT_FALSE(*settings.no_capture);
+  EXPECT_FALSE(*settings.shuffle);
+  EXPECT_EQ(*settings.shuffle_seed, std::nullopt);
+  EXPECT_EQ(settings.time->integration.critical.count(), 1000);
+  EXPECT_EQ(*settings.threads, std::nullopt);
+  EXPECT_EQ(settings.isolation->mode, Isolation::kThread);
+  EXPECT_EQ(settings.shard->total, 1u);
+  EXPECT_EQ(settings.shard->status_file, std::nullopt);
+  EXPECT_EQ(*settings.xml_output_file, std::nullopt);
+  EXPECT_EQ(*settings.backtrace, BacktraceSetting::kOff);
+}
+
+// The boolean settings: any value but "0" is on, the empty one included;
+// TEST_RUNNER_UNSTABLE only needs to be there.
+TEST(ReadSettings, SwitchesAndTheBacktraceChoice) {
+  struct Case {
+    std::optional<std::string> value;
+    bool on;
+    BacktraceSetting backtrace;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, BacktraceSetting::kOff}, {"0", false, BacktraceSetting::kOff},
+      {"1", true, BacktraceSetting::kShort},         {"", true, BacktraceSetting::kShort},
+      {"full", true, BacktraceSetting::kFull},       {"FULL", true, BacktraceSetting::kShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.value_or("<unset>"));
+    std::map<std::string, std::string> vars;
+    if (c.value) {
+      for (const char* name : {"TEST_RUNNER_NOCAPTURE", "TEST_RUNNER_SHUFFLE",
+                               "TEST_RUNNER_UNSTABLE", "TEST_RUNNER_BACKTRACE"}) {
+        vars[name] = *c.value;
+      }
+    }
+    const Settings settings = read_settings(fake_env(vars));
+    EXPECT_EQ(*settings.no_capture, c.on);
+    EXPECT_EQ(*settings.shuffle, c.on);
+    EXPECT_EQ(*settings.unstable, c.value.has_value());
+    EXPECT_EQ(*settings.backtrace, c.backtrace);
+  }
+}
+
+// The report paths are made absolute as they are read, so that a test that
+// changes the working directory does not move them; an empty value is no
+// file.
+TEST(ReadSettings, ReportPathsAreMadeAbsolute) {
+  const std::string here = platform::make_absolute(".").value();
+  const Settings settings = read_settings(
+      fake_env({{"XML_OUTPUT_FILE", "out.xml"}, {"TEST_SHARD_STATUS_FILE", "status"}}));
+  EXPECT_EQ(*settings.xml_output_file, platform::join_path(here, "out.xml"));
+  EXPECT_EQ(settings.shard->status_file, platform::join_path(here, "status"));
+  const std::string absolute = platform::join_path(here, "elsewhere.xml");
+  EXPECT_EQ(*read_settings(fake_env({{"XML_OUTPUT_FILE", absolute}})).xml_output_file, absolute);
+  const Settings empty =
+      read_settings(fake_env({{"XML_OUTPUT_FILE", ""}, {"TEST_SHARD_STATUS_FILE", ""}}));
+  EXPECT_EQ(*empty.xml_output_file, std::nullopt) << "empty asks for no file";
+  EXPECT_EQ(empty.shard->status_file, "") << "a file that cannot be touched, not the directory";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/env.h"
+#include "runner/settings.h"
 
 namespace primer {
 namespace {
@@ -54,10 +54,19 @@ platform::Result<std::chrono::milliseconds> parse_time_limit(std::string_view va
   return std::chrono::milliseconds(*millis);
 }
 
-platform::Result<std::chrono::milliseconds> hook_time_limit() {
-  const auto value = platform::get_env(kTimeLimitVariable);
-  if (!value) return kDefaultTimeLimit;
-  return parse_time_limit(*value);
+platform::Result<std::chrono::milliseconds> read_time_limit(const runner::EnvLookup& env) {
+  const auto value = runner::setting_text(env, kTimeLimitVariable);
+  if (!value) return value.error();
+  if (!*value) return kDefaultTimeLimit;
+  return parse_time_limit(**value);
+}
+
+const platform::Result<std::chrono::milliseconds>& hook_time_limit() {
+  // Read at the first call, which the suite's entry makes before the
+  // runner starts; a scenario's own changes to the environment come later.
+  static const platform::Result<std::chrono::milliseconds> limit =
+      read_time_limit(runner::process_env());
+  return limit;
 }
 
 std::string seconds_text(std::chrono::milliseconds limit) {

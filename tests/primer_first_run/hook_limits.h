@@ -10,6 +10,7 @@
 
 #include "platform/error.h"
 #include "platform/process.h"
+#include "runner/env_lookup.h"
 #include "runner/message.h"
 #include "tests/primer_first_run/envelope.h"
 
@@ -27,10 +28,16 @@ inline constexpr std::chrono::milliseconds kDefaultTimeLimit{60'000};
 // whole one. Fails with a message naming the variable and the value.
 platform::Result<std::chrono::milliseconds> parse_time_limit(std::string_view value);
 
-// The time limit of each hook run: PRIMER_HOOK_TIMEOUT when set, else
-// kDefaultTimeLimit. Fails for a bad value; the suite's entry checks it
-// before any test runs, so that a bad value stops the run at once.
-platform::Result<std::chrono::milliseconds> hook_time_limit();
+// The time limit that PRIMER_HOOK_TIMEOUT in `env` sets, else
+// kDefaultTimeLimit. Fails for a bad value, and for one that is not text
+// (with the runner's message for that, runner::setting_text).
+platform::Result<std::chrono::milliseconds> read_time_limit(const runner::EnvLookup& env);
+
+// The time limit of each hook run: read_time_limit of the process's
+// environment, read once, at the first call, and kept. The suite's entry
+// makes that call before the runner starts and stops the run on a fault,
+// so a scenario only ever meets a good limit.
+const platform::Result<std::chrono::milliseconds>& hook_time_limit();
 
 // A limit in seconds as a person writes it: "60", "2.5", "0.001".
 std::string seconds_text(std::chrono::milliseconds limit);

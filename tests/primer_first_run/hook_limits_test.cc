@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
+#include "runner/testing/fake_env.h"
+
 namespace primer {
 namespace {
 
@@ -39,6 +44,21 @@ TEST(ParseTimeLimit, RefusesWhatIsNotAPositiveNumberOfSeconds) {
         "PRIMER_HOOK_TIMEOUT is `" + std::string(text) +
             "`, should be a number of seconds above 0 and at most 1000000, such as 60 or 2.5.");
   }
+}
+
+// Unset is the default; a value that is not text is refused as the runner
+// refuses its own settings, never taken as unset.
+TEST(ReadTimeLimit, UnsetIsTheDefaultAndNotTextIsRefused) {
+  const auto limit = [](std::map<std::string, std::string> vars) {
+    return read_time_limit(runner::testing::fake_env(std::move(vars)));
+  };
+  EXPECT_EQ(limit({}).value(), kDefaultTimeLimit);
+  EXPECT_EQ(limit({{"PRIMER_HOOK_TIMEOUT", "2.5"}}).value(), milliseconds(2'500));
+  EXPECT_FALSE(limit({{"PRIMER_HOOK_TIMEOUT", "0"}}).ok());
+  const auto not_text = limit({{"PRIMER_HOOK_TIMEOUT", "5\xFF"}});
+  ASSERT_FALSE(not_text.ok());
+  EXPECT_EQ(not_text.error().message(),
+            "PRIMER_HOOK_TIMEOUT is `5\xEF\xBF\xBD`, should be valid Unicode text.");
 }
 
 // The notice names the limit as it was given.

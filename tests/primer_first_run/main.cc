@@ -9,7 +9,7 @@
 #include "tests/primer_first_run/hook_limits.h"
 
 int main(int argc, char** argv) {
-  if (const auto limit = primer::hook_time_limit(); !limit) {
+  if (const auto& limit = primer::hook_time_limit(); !limit) {
     (void)platform::write_stderr("error: " + limit.error().message() + "\n");
     return runner::kFailureExitStatus;
   }
