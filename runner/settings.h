@@ -97,8 +97,9 @@ struct ShardSettings {
 // Reads TEST_TOTAL_SHARDS and TEST_SHARD_INDEX (both or neither; decimal,
 // total at least 1, index below total) and TEST_SHARD_STATUS_FILE, made
 // absolute against the working directory of the moment (an empty value
-// stays empty, a file that cannot be touched). Neither number set: one shard, the whole selection. A fault
-// gives the failure message that names the setting and what it should be.
+// stays empty, a file that cannot be touched). Neither number set: one
+// shard, the whole selection. A fault gives the failure message that names
+// the setting and what it should be.
 platform::Result<ShardSettings> read_shard_settings(const EnvLookup& env);
 
 // Where each test runs: on a worker thread of this process (the default), or
