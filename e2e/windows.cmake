@@ -84,3 +84,12 @@ if(SCRIPT_PROGRAM)
   set_tests_properties(e2e.windows_interrupt_primer PROPERTIES TIMEOUT 120
     ENVIRONMENT "BUILD_BIN_EXE_qor=$<TARGET_FILE:fake_qor>;FAKE_QOR_MODE=sleep:60000")
 endif()
+
+# The JUnit file of XML_OUTPUT_FILE on the null device is written in place,
+# never renamed over, and a directory is an error before any test runs.
+add_golden_case(NAME windows_report_paths_nul EXE report_paths ARGS --test-threads 1 passes
+                ENV XML_OUTPUT_FILE=NUL GOLDEN report_paths/windows_nul.txt)
+add_golden_case(NAME windows_report_paths_directory EXE report_paths
+                ARGS --test-threads 1 passes ENV XML_OUTPUT_FILE=.
+                REPLACE "message: \"[^\"]* is a directory" "message: \"<dir> is a directory"
+                GOLDEN report_paths/windows_directory.txt)

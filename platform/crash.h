@@ -72,10 +72,16 @@ void crash_pause_ms(unsigned ms) noexcept;
 // A report file that readers never see half written: the bytes go to
 // "{path}.tmp" beside it, which is renamed to `path` when the report is
 // complete, whether it ends normally (commit) or in the crash handler
-// (crash_commit).
+// (crash_commit). That holds for a new path and a regular file; a target
+// that is neither (a character device such as /dev/null or NUL, a FIFO or
+// named pipe with a reader) is written in place and never replaced.
 class ReportFile {
  public:
-  // Creates or empties "{path}.tmp". Errors: the OS error of the creation.
+  // Creates or empties "{path}.tmp", or opens a device or FIFO at `path` to
+  // write in place. Never waits. Errors: a directory at `path` (kind
+  // IsADirectory, naming it); a FIFO that no process reads (WouldBlock) or
+  // a block device (InvalidInput), each naming the path; else the OS error
+  // of the creation.
   static Result<std::unique_ptr<ReportFile>> create(const std::string& path);
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
@@ -85,8 +91,9 @@ class ReportFile {
 
   // Writes all of `bytes`. Errors: the OS error, or Closed after commit.
   Status write_all(std::string_view bytes);
-  // Closes the file and renames it to its path, replacing what is there.
-  // Errors: the OS error of the close or the rename.
+  // Closes the file and renames it to its path, replacing what is there
+  // (a target written in place is only closed). Errors: the OS error of the
+  // close or the rename.
   Status commit();
 
   // The same two for the crash handler: errors ignored. Async-signal-safe.

@@ -9,6 +9,12 @@
 #include "platform/path.h"
 #include "platform/process.h"
 
+#ifdef _WIN32
+#include "platform/env_test_win32.inc"
+#else
+#include "platform/env_test_posix.inc"
+#endif
+
 namespace platform {
 namespace {
 
@@ -65,6 +71,19 @@ TEST_F(EnvTest, ValueThatIsNotUtf8ReadsOnlyAsBytes) {
   ASSERT_TRUE(set_env(kName, "bin-\xFF\xFE").ok());
   EXPECT_EQ(get_env(kName), std::nullopt);
   EXPECT_EQ(get_env_bytes(kName), std::optional<std::string>("bin-\xFF\xFE"));
+}
+
+// Read as text, a value that is not text is told from an unset one, and is
+// shown with U+FFFD where it is not text; read plainly it counts as unset.
+TEST_F(EnvTest, TextTellsUnsetFromNotText) {
+  EXPECT_EQ(get_env_text(kName), EnvText{});
+  ASSERT_TRUE(set_env(kName, "").ok());
+  EXPECT_EQ(get_env_text(kName), (EnvText{EnvText::Kind::kText, ""}));
+  ASSERT_TRUE(set_env(kName, "caf\xC3\xA9").ok());
+  EXPECT_EQ(get_env_text(kName), (EnvText{EnvText::Kind::kText, "caf\xC3\xA9"}));
+  ASSERT_TRUE(set_env_not_text(kName));
+  EXPECT_EQ(get_env_text(kName), (EnvText{EnvText::Kind::kNotText, "1\xEF\xBF\xBD"}));
+  EXPECT_EQ(get_env(kName), std::nullopt);
 }
 
 // The child's environment is the list given, whatever ours holds: a value

@@ -94,8 +94,10 @@ Status make_read_only(const std::string& path);
 Status create_fifo(const std::string& path);
 
 // Creates the file at `path` empty if it is missing, and sets its
-// modification time to now either way; its content stays. Used to tell a
-// calling build tool that the runner understood its request.
+// modification time to now either way; its content stays. Never waits: on
+// POSIX a FIFO that no process reads is refused (WouldBlock, naming the
+// path), as is a block device. Used to tell a calling build tool that the
+// runner understood its request.
 Status touch_file(const std::string& path);
 
 // The system's temporary directory: TMPDIR (POSIX) or GetTempPathW
@@ -104,6 +106,10 @@ std::string system_temp_dir();
 
 // `path` made absolute against the current working directory when relative.
 Result<std::string> make_absolute(const std::string& path);
+
+// Makes `path` the process's working directory (for every thread). Errors:
+// the OS error, naming the path.
+Status set_working_directory(const std::string& path);
 
 // Fills `out` with `size` bytes from the system's random source (getrandom,
 // BCryptGenRandom). Fails when the source does not answer.

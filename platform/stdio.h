@@ -59,9 +59,12 @@ Status flush_stdout();
 // destructor. Writes go straight to the file: none is buffered here.
 class OutputFile {
  public:
-  // Creates the file at `path` (UTF-8), or truncates an existing one.
-  // Errors: the OS error of the open call (NotFound for a missing directory,
-  // PermissionDenied, ...).
+  // Creates the file at `path` (UTF-8), or truncates an existing one; a
+  // character device or a FIFO with a reader is opened to write in place.
+  // Never waits. Errors: the OS error of the open call (NotFound for a
+  // missing directory, PermissionDenied, IsADirectory, ...); on POSIX a FIFO
+  // that no process reads (WouldBlock) and a block device (InvalidInput),
+  // each naming the path.
   static Result<OutputFile> create(const std::string& path);
 
   OutputFile(OutputFile&& other) noexcept;

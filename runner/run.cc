@@ -174,8 +174,9 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
                                                        platform::stdout_is_terminal());
   // Colours are only ever asked of the sink when they are on, so without
   // them the terminal is left alone: no terminfo lookup, no console query.
-  std::unique_ptr<Sink> sink = color_on ? make_report_sink(std::make_unique<StdoutSink>(), env)
-                                        : std::make_unique<StdoutSink>();
+  std::unique_ptr<Sink> sink =
+      color_on ? make_report_sink(std::make_unique<StdoutSink>(), terminal_env(settings))
+               : std::make_unique<StdoutSink>();
   std::optional<LogFile> log;
   if (options.logfile) {
     auto created = LogFile::create(*options.logfile);

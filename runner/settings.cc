@@ -279,7 +279,19 @@ Settings read_settings(const EnvLookup& env) {
   settings.shard = read_shard_settings(env);
   settings.xml_output_file = read_xml_output_file(env);
   settings.backtrace = read_backtrace_setting(env);
+  for (std::string_view name : {"TERM", "TERMINFO", "TERMINFO_DIRS", "HOME", "MSYSCON"}) {
+    settings.terminal.emplace_back(name, env(name));
+  }
   return settings;
+}
+
+EnvLookup terminal_env(const Settings& settings) {
+  return [&terminal = settings.terminal](std::string_view name) {
+    for (const auto& [held, value] : terminal) {
+      if (held == name) return value;
+    }
+    return platform::EnvText{};
+  };
 }
 
 }  // namespace runner

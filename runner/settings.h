@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/error.h"
 #include "runner/backtrace_setting.h"
@@ -146,7 +148,16 @@ struct Settings {
   Checked<ShardSettings> shard = ShardSettings();
   Checked<std::optional<std::string>> xml_output_file = std::optional<std::string>();
   Checked<BacktraceSetting> backtrace = BacktraceSetting::kOff;
+  // TERM, TERMINFO, TERMINFO_DIRS, HOME and MSYSCON as they were, for the
+  // colour code (terminal_env). They describe the terminal to every
+  // program and are no settings of ours, so they are never checked: one
+  // that is not text is unset to that code, as to any other program.
+  std::vector<std::pair<std::string_view, platform::EnvText>> terminal;
 };
+
+// A lookup into `settings.terminal`, which must outlive it; every other
+// name is unset.
+EnvLookup terminal_env(const Settings& settings);
 
 // Reads and checks every setting of `env`. Never fails: faults are kept in
 // the value. Called once by the runner's entry, before anything else.

@@ -476,5 +476,18 @@ TEST(ReadSettings, ReportPathsAreMadeAbsolute) {
   EXPECT_EQ(empty.shard->status_file, "") << "a file that cannot be touched, not the directory";
 }
 
+// The terminal's variables are kept as they were, for the colour code alone,
+// and never checked: a value that is not text is no fault of the run.
+TEST(ReadSettings, TerminalVariablesAreKeptUnchecked) {
+  const Settings settings = read_settings(
+      fake_env({{"TERM", "xterm"}, {"HOME", "/h\xFF"}, {"TEST_RUNNER_THREADS", "2"}}));
+  const EnvLookup terminal = terminal_env(settings);
+  EXPECT_EQ(env_text(terminal, "TERM"), "xterm");
+  EXPECT_EQ(terminal("HOME").kind, platform::EnvText::Kind::kNotText);
+  EXPECT_EQ(env_text(terminal, "HOME"), std::nullopt);
+  EXPECT_EQ(env_text(terminal, "TERMINFO"), std::nullopt);
+  EXPECT_EQ(env_text(terminal, "TEST_RUNNER_THREADS"), std::nullopt) << "only the terminal's";
+}
+
 }  // namespace
 }  // namespace runner

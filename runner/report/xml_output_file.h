@@ -5,7 +5,10 @@
 // through the JUnit writer to "{path}.tmp" and renames that to the path when
 // the run ends, so a reader finds either no document or a whole one: after a
 // normal end, an interrupt (the run ends its report first), or a crash (the
-// crash recorder writes the ending rendered ahead, then renames).
+// crash recorder writes the ending rendered ahead, then renames). A device
+// or a FIFO at the path is written in place instead, never replaced
+// (platform::ReportFile). The runner takes the path, made absolute, from
+// its settings (read_xml_output_file, runner/settings.h).
 #pragma once
 
 #include "platform/requires_cxx20.h"
@@ -22,8 +25,10 @@ namespace runner {
 
 class XmlOutputFile final : public RunEvents, public CrashEndingSource {
  public:
-  // Creates "{path}.tmp". Errors: the OS error of the creation, which the
-  // runner reports as its io error before running anything.
+  // Creates "{path}.tmp", or opens the device or FIFO at `path`. Errors:
+  // a directory at `path`, a FIFO that no process reads, or the OS error of
+  // the creation, which the runner reports as its io error before running
+  // anything.
   static platform::Result<std::unique_ptr<XmlOutputFile>> create(const std::string& path,
                                                                  const WriterSettings& settings);
 
