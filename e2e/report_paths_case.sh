@@ -19,20 +19,11 @@ table=${1:?usage: report_paths_case.sh REPORT_PATHS_TABLE}
 
 . "$here/case.sh"
 
-# run DIR [VAR=VALUE ...] -- [ARGS ...]: the table in DIR with the settings
-# given; sets `status`, leaves $work/out and $work/err.
+# run DIR [VAR=VALUE ...] -- [ARGS ...]: the table on one worker in DIR.
 run() {
   local dir=$1
   shift
-  local settings=()
-  while [ "$1" != "--" ]; do
-    settings+=("$1")
-    shift
-  done
-  shift
-  status=0
-  (cd "$dir" && timeout 30 env "${settings[@]}" "$table" --test-threads 1 "$@") \
-    >"$work/out" 2>"$work/err" || status=$?
+  run_in "$dir" "$table" "$@" --test-threads 1
   [ "$status" -ne 124 ] || fail "$*: the run waited until timeout ended it"
 }
 
@@ -60,25 +51,29 @@ jq -e '[.testcases[].name] == ["changes_directory", "passes"]' "$work/view" >/de
 [ "$(ls -A "$work/run" | sort | tr '\n' ' ')" = "elsewhere log.txt out.xml status " ] ||
   fail "relative paths: left $(ls -A "$work/run")"
 
-# A directory at any of the three paths.
+# refused_at_each PATH XML LOG STATUS: PATH as XML_OUTPUT_FILE, as --logfile
+# and as TEST_SHARD_STATUS_FILE is refused with the pattern given for each.
+refused_at_each() {
+  run "$work" XML_OUTPUT_FILE="$1" --
+  refused "XML_OUTPUT_FILE=$1" "$2"
+  run "$work" -- --logfile "$1"
+  refused "--logfile $1" "$3"
+  run "$work" TEST_SHARD_STATUS_FILE="$1" --
+  refused "TEST_SHARD_STATUS_FILE=$1" "$4"
+}
+
+# A directory.
 mkdir "$work/dir"
-run "$work" XML_OUTPUT_FILE="$work/dir" --
-refused "XML_OUTPUT_FILE directory" "^error: io error when listing tests: .*IsADirectory.*$work/dir"
-run "$work" -- --logfile "$work/dir"
-refused "--logfile directory" "error: io error when listing tests: .*IsADirectory"
-run "$work" TEST_SHARD_STATUS_FILE="$work/dir" --
-refused "TEST_SHARD_STATUS_FILE directory" "^TEST_SHARD_STATUS_FILE cannot be touched: .*$work/dir"
+refused_at_each "$work/dir" "^error: io error when listing tests: .*IsADirectory.*$work/dir" \
+  "error: io error when listing tests: .*IsADirectory" \
+  "^TEST_SHARD_STATUS_FILE cannot be touched: .*$work/dir"
 [ -d "$work/dir" ] && [ -z "$(ls -A "$work/dir")" ] || fail "directory: changed"
 [ ! -e "$work/dir.tmp" ] || fail "directory: dir.tmp left behind"
 
 # A FIFO that no process reads: refused at once, left as it was.
 mkfifo "$work/fifo"
-run "$work" XML_OUTPUT_FILE="$work/fifo" --
-refused "XML_OUTPUT_FILE FIFO" "$work/fifo is a FIFO that no process reads"
-run "$work" -- --logfile "$work/fifo"
-refused "--logfile FIFO" "$work/fifo is a FIFO that no process reads"
-run "$work" TEST_SHARD_STATUS_FILE="$work/fifo" --
-refused "TEST_SHARD_STATUS_FILE FIFO" "$work/fifo is a FIFO that no process reads"
+unread="$work/fifo is a FIFO that no process reads"
+refused_at_each "$work/fifo" "$unread" "$unread" "$unread"
 [ -p "$work/fifo" ] || fail "FIFO: no longer a FIFO"
 [ ! -e "$work/fifo.tmp" ] || fail "FIFO: fifo.tmp left behind"
 

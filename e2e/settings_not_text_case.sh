@@ -16,20 +16,11 @@ suite=${2:?missing PRIMER_FIRST_RUN}
 bad=$'\xff'
 shown=$'\xef\xbf\xbd'  # U+FFFD, as the message shows what is not text
 
-# run EXE [VAR=VALUE ...] -- [ARGS ...]: sets `status`, leaves $work/out and $work/err.
-run() {
-  local exe=$1
-  shift
-  local settings=()
-  while [ "$1" != "--" ]; do
-    settings+=("$1")
-    shift
-  done
-  shift
-  status=0
-  timeout 60 env -u TEST_RUNNER_UNSTABLE -u TEST_RUNNER_THREADS -u TEST_RUNNER_NOCAPTURE \
-    "${settings[@]}" "$exe" "$@" >"$work/out" 2>"$work/err" || status=$?
-}
+# The ambient shell's settings stay out of the runs.
+unset TEST_RUNNER_UNSTABLE TEST_RUNNER_THREADS TEST_RUNNER_NOCAPTURE
+
+# run EXE [VAR=VALUE ...] -- [ARGS ...]
+run() { run_in "$work" "$@"; }
 
 # Each row: the variable, then what makes the run need it (settings beside
 # it, then --, then arguments).
