@@ -225,9 +225,10 @@ TEST(ReadShardSettings, BothOrNeitherAndIndexBelowTotal) {
 }
 
 TEST(ReadShardSettings, StatusFileIsReadWithOrWithoutShards) {
-  auto shard = read_shard_settings(fake_env({{"TEST_SHARD_STATUS_FILE", "/tmp/s"}}));
+  const std::string path = platform::make_absolute("s").value();
+  auto shard = read_shard_settings(fake_env({{"TEST_SHARD_STATUS_FILE", path}}));
   ASSERT_TRUE(shard);
-  EXPECT_EQ(shard->status_file, std::optional<std::string>("/tmp/s"));
+  EXPECT_EQ(shard->status_file, path);
   EXPECT_EQ(shard->total, 1u);
   shard = read_shard_settings(fake_env({{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "1"}}));
   ASSERT_TRUE(shard);
