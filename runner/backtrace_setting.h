@@ -3,6 +3,8 @@
 // (runner/notice.h) as the run starts.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string_view>
 
 namespace runner {
