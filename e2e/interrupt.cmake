@@ -1,5 +1,6 @@
 # End-to-end cases of runs that end early: fail fast with several workers,
-# and SIGINT, SIGTERM and SIGHUP mid-test, sent to the runner alone and to
+# and SIGINT, SIGTERM, SIGHUP and the other signals that end a process by
+# default mid-test, sent to the runner alone and to
 # its process group, on the suite against a fake product that hangs and on a
 # table whose test sleeps. Each case checks that nothing is left behind: no
 # product still running, no home in TMPDIR, a complete report, and an end by
@@ -42,6 +43,33 @@ foreach(signal INT TERM)
       COMMAND ${CMAKE_SOURCE_DIR}/e2e/interrupt_case.sh $<TARGET_FILE:long_running>
               table ${format} ${signal} runner)
   endforeach()
+endforeach()
+# Every other signal that ends a process by default is an interrupt too:
+# each to the runner alone and to its group, on threads and in processes of
+# their own, the formats taken in turn.
+set(format_turn pretty json junit)
+set(turn 0)
+foreach(signal QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF PWR RTMIN)
+  math(EXPR at "${turn} % 3")
+  list(GET format_turn ${at} format)
+  math(EXPR turn "${turn} + 1")
+  foreach(target runner group)
+    foreach(isolation thread process)
+      set(name e2e.interrupt_primer_${format}_sig${signal}_to_${target}_${isolation})
+      add_test(NAME ${name}
+        COMMAND ${CMAKE_SOURCE_DIR}/e2e/interrupt_case.sh $<TARGET_FILE:primer_first_run>
+                primer ${format} ${signal} ${target} ${isolation})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${interrupt_fake_env}")
+    endforeach()
+  endforeach()
+endforeach()
+# Such a signal ignored when the runner starts stays ignored: the run ends
+# as it would have.
+foreach(signal USR1 QUIT)
+  add_test(NAME e2e.ignored_sig${signal}_stays_ignored
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/ignored_signal_case.sh $<TARGET_FILE:primer_first_run> ${signal})
+  set_tests_properties(e2e.ignored_sig${signal}_stays_ignored PROPERTIES
+    ENVIRONMENT "${interrupt_fake_env}")
 endforeach()
 # A second interrupt well after the first ends the run at once, by the
 # second signal, while the first one's clean-up stalls.

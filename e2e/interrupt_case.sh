@@ -4,15 +4,17 @@
 # a failed verdict (the run did not reach its end), no product it started
 # still runs, and its private TMPDIR is empty.
 #
-# Usage: interrupt_case.sh EXE KIND FORMAT SIGNAL TARGET
+# Usage: interrupt_case.sh EXE KIND FORMAT SIGNAL TARGET [ISOLATION]
 #   KIND    primer: EXE is primer_first_run, BUILD_BIN_EXE_qor names the
 #           fake product, which hangs in the first scenario's run;
 #           table: EXE is long_running, whose second test sleeps a minute
 #   FORMAT  pretty, json or junit
-#   SIGNAL  INT, TERM or HUP
+#   SIGNAL  INT, TERM, HUP, or any other signal that ends a process by
+#           default and is no fault (QUIT, USR1, ALRM, ...)
 #   TARGET  runner: the signal goes to the runner alone (a CI cancel);
 #           group: to its whole process group (Ctrl-C at a terminal); both:
 #           to the runner and at once to its group, as timeout(1) sends it
+#   ISOLATION  thread (the default) or process: TEST_RUNNER_ISOLATION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/nothing_left.sh"
@@ -22,6 +24,9 @@ kind=${2:?missing KIND}
 format=${3:?missing FORMAT}
 signal=${4:?missing SIGNAL}
 target=${5:?missing TARGET}
+isolation=${6:-thread}
+# SIGQUIT, SIGXCPU and SIGXFSZ dump core by default: not into the build tree.
+ulimit -c 0
 
 . "$here/case.sh"
 
@@ -34,10 +39,11 @@ set -m
 case $kind in
   primer)
     TMPDIR=$work/tmp FAKE_QOR_MODE=count:$count,sleep:60000 TEST_RUNNER_UNSTABLE=1 \
+      TEST_RUNNER_ISOLATION=$isolation \
       "$exe" -X unstable --format "$format" --test-threads 1 >"$work/report" 2>"$work/err" &
     ;;
   table)
-    TMPDIR=$work/tmp TEST_RUNNER_UNSTABLE=1 \
+    TMPDIR=$work/tmp TEST_RUNNER_UNSTABLE=1 TEST_RUNNER_ISOLATION=$isolation \
       "$exe" -X unstable --format "$format" --test-threads 2 >"$work/report" 2>"$work/err" &
     ;;
   *) fail "unknown kind $kind" ;;
@@ -85,4 +91,4 @@ if [ "$kind" = primer ]; then
   [ -s "$count" ] || fail "the product never ran"
 fi
 check_nothing_left "$work/tmp"
-echo "interrupt_case: $kind $format SIG$signal to the $target: sound"
+echo "interrupt_case: $kind $format SIG$signal to the $target, $isolation mode: sound"

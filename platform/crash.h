@@ -1,6 +1,6 @@
 // Fatal faults of the process, for a program that must finish its report
 // before it dies: one handler for the signals that end a process at once
-// (POSIX: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; Windows: an unhandled
+// (POSIX: SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS; Windows: an unhandled
 // exception, and SIGABRT from the C runtime), the names of those causes, and
 // the few writes the handler may make.
 //
@@ -32,7 +32,7 @@ struct CrashCause {
   char text[64] = {};
 };
 
-// The cause for `code` as the handler would report it. POSIX: the five
+// The cause for `code` as the handler would report it. POSIX: the seven
 // signals by name and meaning, another signal as "signal N"; Windows: the
 // exception code as 0x%08X with a short name for the common ones, and
 // kAbortCode as "SIGABRT (abort)". Async-signal-safe.

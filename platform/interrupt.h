@@ -1,5 +1,8 @@
-// Interrupts of a test run: SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl-C,
-// Ctrl-Break and closing the console window on Windows.
+// Interrupts of a test run: SIGINT, SIGTERM and SIGHUP on POSIX, and every
+// other signal that ends a process by default and is no fault (SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+// SIGPWR, the real-time signals); Ctrl-C, Ctrl-Break and closing the console
+// window on Windows.
 //
 // A run that simply dies where it stands leaves its product running (when
 // only the runner got the signal) and its temporary home on disk, and cuts
@@ -27,12 +30,16 @@ namespace platform {
 // the interrupt (the signal number; on Windows the console event); a second
 // one, past kRepeatedInterruptWindow, ends the process at once by
 // end_by_interrupt. Interrupts that were
-// ignored when the process started (a run under nohup) stay ignored.
-// Call at most once, before any other thread exists: on POSIX the signals are
-// blocked in the calling thread, every thread started later inherits that,
-// and only the watcher takes them. Children are started with no signal
-// blocked. `on_first` must not throw. Errors: the watcher cannot be set up;
-// the signals are then left as they were.
+// ignored when the process started (a run under nohup) stay ignored; so do
+// the signals beyond SIGINT, SIGTERM and SIGHUP that are ignored or have a
+// handler of the program's own at that moment.
+// Call at most once, before any other thread exists: on POSIX SIGINT,
+// SIGTERM and SIGHUP are blocked in the calling thread, every thread started
+// later inherits that, and only the watcher takes them; the other signals
+// get a handler that hands them on to the watcher, so that a test may still
+// install its own for one. Children are started with no signal blocked and
+// every handler at its default. `on_first` must not throw. Errors: the
+// watcher cannot be set up; the signals are then left as they were.
 Status watch_interrupts(std::function<void(int interrupt)> on_first);
 
 // How soon after the first interrupt a second one counts as the same one
