@@ -1,5 +1,12 @@
 #include "runner/crash_recorder.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/exit_hook.h"
+#include "platform/process.h"
+#include "runner/abandoned_exit.h"
+#include "runner/isolation.h"
 #include "runner/notice.h"
 
 namespace runner {
@@ -11,11 +18,51 @@ constexpr unsigned kHandOverMs = 2000;
 
 std::atomic<CrashRecorder*> g_recorder{nullptr};
 
+// The status of a run that a test's exit cut short: the run's failure.
+constexpr int kExitedStatus = 101;
+
+[[noreturn]] void wait_for_the_end() noexcept {
+  for (;;) platform::crash_pause_ms(1000);
+}
+
 void on_crash(const platform::CrashCause& cause) noexcept {
   CrashRecorder* recorder = g_recorder.load();
   if (recorder == nullptr) return;
+  // An exit being turned into a crash ending ends the process itself.
+  if (!recorder->claim()) wait_for_the_end();
   recorder->stop_coordinator();
   recorder->write_crash(cause.text);
+}
+
+// An exit() or quick_exit() while the recorder is installed. The runner's
+// own exit comes only after the recorder is gone, so this is test code (or
+// a thread a test left behind), but for a table's on_abandoned_exit handler
+// on the coordinator after the run's end.
+void on_exit_call(const platform::CrashCause& cause) noexcept {
+  CrashRecorder* recorder = g_recorder.load();
+  if (recorder == nullptr) return;
+  switch (recorder->stage()) {
+    case CrashRecorder::Stage::kBefore:
+      return;
+    case CrashRecorder::Stage::kEnded:
+      // The report is whole; the runner ends the process once it has put
+      // right what abandoned tests left, with the status the report gives.
+      if (recorder->on_coordinator()) std::_Exit(recorder->ended_status());
+      wait_for_the_end();
+    case CrashRecorder::Stage::kRunning:
+      break;
+  }
+  if (!recorder->claim()) wait_for_the_end();
+  platform::kill_running_children();
+  // What the tests printed past the capture would have been flushed by the
+  // exit itself, after this hook.
+  std::fflush(nullptr);
+  recorder->stop_coordinator();
+  recorder->write_crash(cause.text);
+  // The tests in flight are abandoned, as an interrupt abandons them.
+  run_abandoned_exit_handlers();
+  platform::stop_running_children(kChildStopGrace);
+  std::_Exit(kExitedStatus);
 }
 
 // The notice of a test in flight, in the shape of every failure notice.
@@ -45,6 +92,7 @@ CrashRecorder::CrashRecorder(RunEvents& inner, std::shared_ptr<const Board> boar
 IoStatus CrashRecorder::begin_run(std::uint64_t test_count,
                                   std::optional<std::uint64_t> shuffle_seed) {
   enter();
+  stage_.store(Stage::kRunning);
   start_ = std::chrono::steady_clock::now();
   tally_.total = test_count;
   // Every test of the table not selected is filtered out, so a crash in the
@@ -94,6 +142,8 @@ IoStatus CrashRecorder::end_run(const RunTally& tally) {
   const IoStatus s = inner_.end_run(tally);
   // Nothing is left to write, whatever the run's end: a crash now only ends
   // the process.
+  ended_status_.store(s && tally.succeeded() ? 0 : kExitedStatus);
+  stage_.store(Stage::kEnded);
   previous_ = std::move(current_);
   current_ = std::make_unique<Published>();
   published_.store(current_.get(), std::memory_order_release);
@@ -138,12 +188,20 @@ std::unique_ptr<CrashRecorder::Published> CrashRecorder::render() {
   const std::size_t failures = tally_.failures.size();
   for (const CompletedTest& test : crashed) tally_.add(test);
   tally_.elapsed = std::chrono::steady_clock::now() - start_;
+  // A run cut short fails even with no test in flight (an exit by a thread
+  // that a finished test left behind).
+  tally_.interrupted = true;
   for (const CrashTarget& target : targets_) {
     target.source->render_crash_ending(crashed, tally_, published->endings.emplace_back());
   }
+  tally_.interrupted = false;
   tally_.failed -= crashed.size();
   tally_.failures.resize(failures);
   return published;
+}
+
+bool CrashRecorder::on_coordinator() const noexcept {
+  return platform::crash_thread_token() == coordinator_;
 }
 
 void CrashRecorder::stop_coordinator() noexcept {
@@ -213,11 +271,15 @@ InstalledCrashRecorder::InstalledCrashRecorder(RunEvents& inner, std::shared_ptr
   if (!platform::install_crash_handler(on_crash)) {
     g_recorder.store(nullptr);
     recorder_.reset();
+    return;
   }
+  // Without the hook an exit still ends the run as it always did.
+  (void)platform::install_exit_hook(on_exit_call);
 }
 
 InstalledCrashRecorder::~InstalledCrashRecorder() {
   if (!recorder_) return;
+  (void)platform::install_exit_hook(nullptr);
   g_recorder.store(nullptr);
   // A handler already under way keeps using it until the process is gone.
   if (recorder_->crashing()) (void)recorder_.release();

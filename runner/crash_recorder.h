@@ -19,6 +19,14 @@
 // and the handler says so. Such a test gets no notice, and its
 // message in every ending says it finished before its result was reported;
 // it still counts as failed, since its result is lost with the process.
+//
+// An exit() or quick_exit() by code other than the runner's while tests run
+// (platform/exit_hook.h) ends the run the same way, with the exit as the
+// cause ("exit(0)"): the products are killed, the endings written, the
+// table's on_abandoned_exit handlers run, and the process ends with status
+// 101, whatever status the exit asked for. An exit after the run's end,
+// while the runner puts right what abandoned tests left, waits for the
+// runner, which then ends the process with the status its report gives.
 #pragma once
 
 #include "platform/requires_cxx20.h"
@@ -85,6 +93,20 @@ class CrashRecorder final : public RunEvents {
   // Whether a crash handler has started using the recorder.
   bool crashing() const { return crashing_.load(); }
 
+  // Where the run stands, for the exit hook: before its first event, between
+  // begin_run and end_run, or after end_run.
+  enum class Stage { kBefore, kRunning, kEnded };
+  Stage stage() const noexcept { return stage_.load(); }
+  // The status the report gives, once the run has ended: 0 or 101.
+  int ended_status() const noexcept { return ended_status_.load(); }
+  // Whether the calling thread is the coordinating thread. Async-signal-safe.
+  bool on_coordinator() const noexcept;
+
+  // Makes the caller the one that writes the crash ending: true for the
+  // first caller only (a crash and an exit, or two exits, may come at once).
+  // Async-signal-safe.
+  bool claim() noexcept { return !claimed_.exchange(true); }
+
  private:
   // What the handler writes, rendered ahead.
   struct Published {
@@ -121,6 +143,9 @@ class CrashRecorder final : public RunEvents {
 
   std::atomic<bool> in_event_{false};
   std::atomic<bool> crashing_{false};
+  std::atomic<bool> claimed_{false};
+  std::atomic<Stage> stage_{Stage::kBefore};
+  std::atomic<int> ended_status_{0};
   std::atomic<const Published*> published_{nullptr};
   // The published one and the one before: a handler may still be reading
   // the one before when the coordinator publishes again.

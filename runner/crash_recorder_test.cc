@@ -162,7 +162,9 @@ TEST(CrashRecorder, EndingEqualsWhatTheWriterWritesForTheSameEnd) {
   }
 }
 
-TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
+// The run did not reach its end: its verdict fails even with every test
+// reported passed, as an interrupted run's does.
+TEST(CrashRecorder, NothingInFlightEndsTheReportFailedWithoutANotice) {
   MemorySink sink;
   const RunReport report = make_run_report(Format::kJson, sink, {});
   BoardedRun run;
@@ -175,7 +177,7 @@ TEST(CrashRecorder, NothingInFlightEndsTheReportWithoutANotice) {
   ASSERT_TRUE(run.finished(recorder, completed(kPasses, Outcome::kOk), tally).ok());
   EXPECT_EQ(
       without_run_time(recorder.crash_text(kCause)),
-      "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, "
+      "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 1, \"failed\": 0, \"ignored\": 0, "
       "\"measured\": 0, \"filtered_out\": 0, \"exec_time\": T }\n");
   tally.passed = 1;
   ASSERT_TRUE(recorder.end_run(tally).ok());
