@@ -2,13 +2,22 @@
 # Soak: runs the whole suite against the fake qor many times, each run with
 # one misbehaviour drawn at random (of the product: hangs, leftovers holding
 # its pipes or racing the home's removal, crashes, floods; of the run: a
-# SIGINT, SIGTERM or SIGHUP to the suite at a random moment, fail fast with
-# several workers), in a random report format and worker count. After every
-# run it checks what must hold whatever happened:
-#   - the run reported the outcome its misbehaviour gives (ok, failed), or
-#     ended by the signal that was sent;
+# signal that ends a process by default, SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+# SIGUSR1 and the rest, to the suite at a random moment once its first
+# product runs, fail fast with several workers; of a test table: a test
+# that calls exit() or quick_exit() while another holds a home and runs a
+# product, after a third failed), in a random report format and worker
+# count. Every run starts with every signal at its default (env
+# --default-signal): a background job of a script ignores SIGINT and
+# SIGQUIT, which the runner would rightly keep ignored. After every run it
+# checks what must hold whatever happened:
+#   - the run reported the outcome its misbehaviour gives (ok, failed), or,
+#     when the signal reached it while it ran, ended by that signal with
+#     its report whole and failed (the interrupt, not the signal's default
+#     action, ended it);
 #   - the run's TMPDIR is empty: every home is gone;
-#   - no product process of the run is alive;
+#   - no process of the run is alive, whatever group or session it moved
+#     to (none has the run's TMPDIR in its environment);
 #   - the exit status agrees with the summary: 0 with "test result: ok", 101
 #     with FAILED, or death by the signal that was sent;
 #   - the report parses: JSON lines each through jq, JUnit through xmllint;
@@ -16,9 +25,12 @@
 #     (through a link in its home) keeps its files, byte for byte.
 # A failed run keeps its folder and the script goes on; the last line sums up.
 #
-# Usage: bench/soak.sh --suite PATH --fake PATH [--runs N] [--seed S]
-#                      [--work DIR] [--limit SECONDS] [--skip REGEX]
-#                      [--only REGEX]
+# Usage: bench/soak.sh [--suite PATH] [--fake PATH] [--exit-table PATH]
+#                      [--runs N] [--seed S] [--work DIR] [--limit SECONDS]
+#                      [--skip REGEX] [--only REGEX]
+#   --suite, --fake, --exit-table  the built primer_first_run, fake_qor and
+#            exit_table (default: those in build/ beside this script; the
+#            exit draws are left out when there is no exit_table)
 #   --runs   how many runs (default 500)
 #   --seed   seed of the random choices (default: from the clock), printed so
 #            that a run can be repeated
@@ -31,8 +43,10 @@ set -uo pipefail
 
 runs=500
 seed=
-suite=
-fake=
+here=$(cd "$(dirname "$0")" && pwd)
+suite=$here/../build/primer_first_run
+fake=$here/../build/fake_qor
+exit_table=
 work=
 limit=120
 skip=
@@ -43,6 +57,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --suite) suite=$2; shift 2 ;;
     --fake) fake=$2; shift 2 ;;
+    --exit-table) exit_table=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --limit) limit=$2; shift 2 ;;
     --skip) skip=$2; shift 2 ;;
@@ -53,7 +68,21 @@ done
 [ -x "$suite" ] && [ -x "$fake" ] || { echo "soak: --suite and --fake must name executables" >&2; exit 2; }
 suite=$(realpath "$suite")
 fake=$(realpath "$fake")
-here=$(cd "$(dirname "$0")" && pwd)
+exit_table=${exit_table:-$(dirname "$suite")/exit_table}
+if [ -x "$exit_table" ]; then
+  exit_table=$(realpath "$exit_table")
+else
+  echo "soak: no exit_table at $exit_table: the exit draws are left out"
+  exit_table=
+fi
+# The launcher: every signal at its default, so that each one drawn reaches
+# the runner's handling of it. Checked once, on a program that shows what
+# it was given.
+launch=(env --default-signal)
+ignored=$("${launch[@]}" sh -c 'sed -n "s/^SigIgn:[[:space:]]*//p" /proc/self/status' 2>&1)
+[[ $ignored =~ ^0+$ ]] || { echo "soak: the launcher leaves signals ignored: $ignored" >&2; exit 2; }
+# SIGQUIT, SIGXCPU and SIGXFSZ dump core by default: not into the work folder.
+ulimit -c 0
 seed=${seed:-$(date +%s)}
 RANDOM=$seed
 work=${work:-$(mktemp -d /tmp/soak.XXXXXX)}
@@ -62,9 +91,10 @@ echo "soak: $runs runs, seed $seed, folders under $work"
 
 # One misbehaviour a line: a label; FAKE_QOR_MODE (- for none); what
 # happens to the run (- for nothing, "signal" for a signal to the suite at a
-# random moment); extra variables for the suite, comma-separated (- for
-# none); the outcome the run must report when no signal ended it: ok, failed,
-# or - for either. OUTSIDE stands for the outside folder's path. The hanging
+# random moment, "exit" for the exit table in place of the suite, its test
+# exiting as EXIT_TABLE_HOW says); extra variables for the suite,
+# comma-separated (- for none); the outcome the run must report when no
+# signal ended it: ok, failed, or - for either. OUTSIDE stands for the outside folder's path. The hanging
 # products run against a one-second hook limit, so that a hang costs a
 # second per scenario, not a minute.
 cases=(
@@ -94,39 +124,66 @@ cases=(
   "signal-hang-children hang-children signal PRIMER_HOOK_TIMEOUT=1 -"
   "signal-leftover leftover:30 signal - -"
   "signal-daemon daemon signal - -"
+  "exit-0 - exit EXIT_TABLE_HOW=exit:0 failed"
+  "exit-3 - exit EXIT_TABLE_HOW=exit:3 failed"
+  "quick-exit - exit EXIT_TABLE_HOW=quick_exit:0 failed"
+  "exit-on-a-thread - exit EXIT_TABLE_HOW=thread:0 failed"
 )
 kept=()
 for c in "${cases[@]}"; do
   label=${c%% *}
+  [ -z "$exit_table" ] && [[ $c == *" exit "* ]] && continue
   [ -n "$skip" ] && echo "$label" | grep -qE -- "$skip" && continue
   [ -n "$only" ] && ! echo "$label" | grep -qE -- "$only" && continue
   kept+=("$c")
 done
 [ ${#kept[@]} -gt 0 ] || { echo "soak: no misbehaviour left to draw from" >&2; exit 2; }
 cases=("${kept[@]}")
-signals=(INT TERM HUP)
+signals=(INT TERM HUP QUIT USR1 USR2 ALRM XCPU XFSZ VTALRM PROF PWR RTMIN)
 formats=(pretty terse json junit)
 
 # Digests of every file under a folder, and its entries, sorted.
 digest() { (cd "$1" && find . -printf '%p %y %m\n' | sort && find . -type f -exec sha256sum {} + | sort); }
 
 # Process ids of the run's own product (its copy of the fake has a path of
-# its own), the suite excepted.
-product_pids() { pgrep -f "^$1/qor" || true; }
+# its own), the suite excepted, and of every process that has the run's
+# TMPDIR in its environment (the exit table's product among them), whatever
+# group or session it is in.
+product_pids() {
+  {
+    pgrep -f "^$1/qor" || true
+    grep -lxzsF "TMPDIR=$1/tmp" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
+  } | sort -u
+}
+
+# Whether the process is alive and no zombie: a signal sent now reaches it
+# while it runs.
+running() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
 
 # Whether the report agrees with the status; prints why not.
 check_report() {
   local format=$1 out=$2 status=$3 signalled=$4
   if [ -n "$signalled" ] && [ "$status" -eq $((128 + $(kill -l "$signalled"))) ]; then
-    # Ended by the signal: the report may stop anywhere, but each JSON line
-    # written whole must parse.
-    [ "$format" = json ] && [ -s "$out" ] || return 0
-    local whole=$out
-    if [ "$(tail -c 1 "$out" | od -An -tx1 | tr -d ' ')" != 0a ]; then
-      whole=$out.whole
-      sed '$d' "$out" >"$whole"
-    fi
-    jq -c . "$whole" >/dev/null 2>&1 || { echo "JSON lines written before the signal do not parse"; return 1; }
+    # Ended by the signal, which reached it while it ran: by the interrupt,
+    # so the report is whole and says the run failed.
+    case $format in
+      pretty | terse)
+        grep -q '^test result: FAILED\.' "$out" || { echo "ended by SIG$signalled without \"test result: FAILED\""; return 1; }
+        ;;
+      json)
+        bash "$here/../e2e/check_json_lines.sh" "$out" >/dev/null || { echo "JSON report does not parse"; return 1; }
+        [ "$(jq -r 'select(.type == "suite" and .event != "started") | .event' "$out" | tail -n 1)" = failed ] ||
+          { echo "ended by SIG$signalled without a failed suite event"; return 1; }
+        ;;
+      junit)
+        xmllint --huge --noout "$out" 2>/dev/null || { echo "JUnit report does not parse"; return 1; }
+        ;;
+    esac
     return 0
   fi
   case $status in 0 | 101) ;; *) echo "exit status $status"; return 1 ;; esac
@@ -171,8 +228,11 @@ check_outcome() {
   return 1
 }
 
+# The shell reports each run that a signal ended ("line N: PID Quit ...")
+# on its standard error: expected here, and left out.
+exec 2> >(grep --line-buffered -vE '^[^ ]+: line [0-9]+: +[0-9]+ [A-Z]' >&2)
 failed=0
-declare -A tally
+declare -A tally by_signal
 for ((run = 1; run <= runs; run++)); do
   dir=$work/run-$run
   # The outside folder has the layout that a racing leftover mirrors in the
@@ -186,24 +246,50 @@ for ((run = 1; run <= runs; run++)); do
   before=$(digest "$dir/outside")
 
   read -r label mode action extra expect <<<"${cases[RANDOM % ${#cases[@]}]}"
+  count=$dir/count
   mode=${mode//OUTSIDE/$dir/outside}
   [ "$mode" = - ] && mode=
   env_extra=()
   [ "$extra" != - ] && IFS=, read -r -a env_extra <<<"$extra"
   format=${formats[RANDOM % ${#formats[@]}]}
   threads=$((RANDOM % 4 + 1))
+  program=$suite
+  # Tests on threads, or each in a process of its own on every third run.
+  isolation=thread
+  [ $((RANDOM % 3)) -eq 0 ] && isolation=process
+  if [ "$action" = exit ]; then
+    # The failing test, the home's holder and the exiting test at once.
+    program=$exit_table
+    threads=$((RANDOM % 2 + 3))
+    env_extra+=(EXIT_TABLE_HOME=1)
+  elif [ "$action" = signal ]; then
+    # The first product run marks the moment the run is under way; each run
+    # of the product takes a little while first, so that the run lasts long
+    # enough for the signal to find it running (the whole suite takes some
+    # 40 ms against a quick product).
+    mode=count:$count,sleep:$((RANDOM % 250 + 50))${mode:+,$mode}
+  fi
   args=(-X unstable --test-threads "$threads" --format "$format")
   # Fail fast on every other run, with one worker or several.
   [ $((RANDOM % 2)) -eq 0 ] && args+=(--fail-fast)
 
-  env "${env_extra[@]}" TEST_RUNNER_UNSTABLE=1 TMPDIR="$dir/tmp" BUILD_BIN_EXE_qor="$dir/qor" \
-    FAKE_QOR_MODE="$mode" "$suite" "${args[@]}" >"$dir/out" 2>"$dir/err" &
+  "${launch[@]}" "${env_extra[@]}" TEST_RUNNER_UNSTABLE=1 TEST_RUNNER_ISOLATION=$isolation TMPDIR="$dir/tmp" \
+    BUILD_BIN_EXE_qor="$dir/qor" FAKE_QOR_MODE="$mode" "$program" "${args[@]}" \
+    >"$dir/out" 2>"$dir/err" &
   pid=$!
   signalled=
   if [ "$action" = signal ]; then
+    for _ in $(seq 200); do
+      [ -s "$count" ] || ! running "$pid" && break
+      sleep 0.05
+    done
     sleep "0.$((RANDOM % 100))"
     sig=${signals[RANDOM % ${#signals[@]}]}
-    kill -s "$sig" "$pid" 2>/dev/null && signalled=$sig
+    # Only a run that still runs must end by the signal; one that has
+    # ended (a zombie until waited for) is judged by its report.
+    if running "$pid"; then
+      kill -s "$sig" "$pid" 2>/dev/null && signalled=$sig
+    fi
   fi
   # The watchdog: a run past the limit is hung.
   waited=0
@@ -237,11 +323,15 @@ for ((run = 1; run <= runs; run++)); do
   if why=$(check_outcome "$expect" "$status" "$signalled"); then :; else
     problems+=("$why")
   fi
+  if [ -n "$signalled" ] && [ "$status" -ne $((128 + $(kill -l "$signalled"))) ]; then
+    problems+=("SIG$signalled reached the running run, which ended with status $status")
+  fi
   [ "$before" = "$(digest "$dir/outside")" ] || problems+=("the outside folder changed")
 
-  what="$label${signalled:+ SIG$signalled} format=$format threads=$threads ${args[*]} status=$status"
+  what="$label${signalled:+ SIG$signalled} format=$format threads=$threads isolation=$isolation ${args[*]} status=$status"
   if [ ${#problems[@]} -eq 0 ]; then
     tally[$label]=$((${tally[$label]:-0} + 1))
+    [ -n "$signalled" ] && by_signal[$signalled]=$((${by_signal[$signalled]:-0} + 1))
     chmod -R u+rwX "$dir" 2>/dev/null
     rm -rf "$dir"
   else
@@ -253,6 +343,9 @@ done
 summary=""
 for label in $(printf '%s\n' "${!tally[@]}" | sort); do summary+=" $label=${tally[$label]}"; done
 echo "soak: passed:$summary"
+summary=""
+for sig in $(printf '%s\n' "${!by_signal[@]}" | sort); do summary+=" SIG$sig=${by_signal[$sig]}"; done
+echo "soak: ended by the interrupt path:${summary:- none}"
 echo "soak result: $((runs - failed)) of $runs runs sound, $failed failed (seed $seed)"
 [ "$failed" -eq 0 ] && rmdir "$work" 2>/dev/null
 [ "$failed" -eq 0 ]
