@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Soak: runs the whole suite against the fake qor many times, each run with
 # one misbehaviour drawn at random (of the product: hangs, leftovers holding
-# its pipes or racing the home's removal, crashes, floods; of the run: a
+# its pipes or racing the home's removal, crashes, floods, processes that
+# leave its group and session (setsid, a double fork), a bind mount of the
+# outside folder into its home (as root, in a mount namespace of the run's
+# own); of the run: a
 # signal that ends a process by default, SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 # SIGUSR1 and the rest, to the suite at a random moment once its first
 # product runs, fail fast with several workers; of a test table: a test
@@ -92,7 +95,8 @@ echo "soak: $runs runs, seed $seed, folders under $work"
 # One misbehaviour a line: a label; FAKE_QOR_MODE (- for none); what
 # happens to the run (- for nothing, "signal" for a signal to the suite at a
 # random moment, "exit" for the exit table in place of the suite, its test
-# exiting as EXIT_TABLE_HOW says); extra variables for the suite,
+# exiting as EXIT_TABLE_HOW says, "mount" for a run in a mount namespace of
+# its own, as root only); extra variables for the suite,
 # comma-separated (- for none); the outcome the run must report when no
 # signal ended it: ok, failed, or - for either. OUTSIDE stands for the outside folder's path. The hanging
 # products run against a one-second hook limit, so that a hang costs a
@@ -124,15 +128,24 @@ cases=(
   "signal-hang-children hang-children signal PRIMER_HOOK_TIMEOUT=1 -"
   "signal-leftover leftover:30 signal - -"
   "signal-daemon daemon signal - -"
+  "escape escape - - ok"
+  "signal-escape escape signal - -"
+  "bind-mount bind-mount:OUTSIDE mount - failed"
   "exit-0 - exit EXIT_TABLE_HOW=exit:0 failed"
   "exit-3 - exit EXIT_TABLE_HOW=exit:3 failed"
   "quick-exit - exit EXIT_TABLE_HOW=quick_exit:0 failed"
   "exit-on-a-thread - exit EXIT_TABLE_HOW=thread:0 failed"
 )
 kept=()
+# A product that bind-mounts into its home needs root, and a mount namespace
+# of the run's own, so that nothing is mounted where the machine sees it.
+can_mount=false
+[ "$(id -u)" -eq 0 ] && unshare --mount --propagation private true 2>/dev/null && can_mount=true
+$can_mount || echo "soak: not root, or no mount namespace: the bind-mount draw is left out"
 for c in "${cases[@]}"; do
   label=${c%% *}
   [ -z "$exit_table" ] && [[ $c == *" exit "* ]] && continue
+  ! $can_mount && [[ $c == *" mount "* ]] && continue
   [ -n "$skip" ] && echo "$label" | grep -qE -- "$skip" && continue
   [ -n "$only" ] && ! echo "$label" | grep -qE -- "$only" && continue
   kept+=("$c")
@@ -254,6 +267,8 @@ for ((run = 1; run <= runs; run++)); do
   format=${formats[RANDOM % ${#formats[@]}]}
   threads=$((RANDOM % 4 + 1))
   program=$suite
+  in_namespace=()
+  [ "$action" = mount ] && in_namespace=(unshare --mount --propagation private)
   # Tests on threads, or each in a process of its own on every third run.
   isolation=thread
   [ $((RANDOM % 3)) -eq 0 ] && isolation=process
@@ -274,7 +289,7 @@ for ((run = 1; run <= runs; run++)); do
   [ $((RANDOM % 2)) -eq 0 ] && args+=(--fail-fast)
 
   "${launch[@]}" "${env_extra[@]}" TEST_RUNNER_UNSTABLE=1 TEST_RUNNER_ISOLATION=$isolation TMPDIR="$dir/tmp" \
-    BUILD_BIN_EXE_qor="$dir/qor" FAKE_QOR_MODE="$mode" "$program" "${args[@]}" \
+    BUILD_BIN_EXE_qor="$dir/qor" FAKE_QOR_MODE="$mode" "${in_namespace[@]}" "$program" "${args[@]}" \
     >"$dir/out" 2>"$dir/err" &
   pid=$!
   signalled=
@@ -313,6 +328,19 @@ for ((run = 1; run <= runs; run++)); do
   if alive=$(product_pids "$dir") && [ -n "$alive" ]; then
     problems+=("product processes alive: $(echo $alive)")
     kill -KILL $alive 2>/dev/null
+  fi
+  if [ "$action" = mount ]; then
+    # The mount point is left in place, neither entered nor unmounted; with
+    # the namespace gone, what is left of each home is an empty "mnt".
+    if grep -qF " $dir/" /proc/self/mountinfo; then
+      problems+=("a mount of the run is seen outside its namespace")
+    fi
+    for home in "$dir"/tmp/.[!.]* "$dir"/tmp/*; do
+      [ -e "$home" ] || continue
+      if [ "$(ls -A "$home")" = mnt ] && rmdir "$home/mnt" 2>/dev/null; then
+        rmdir "$home"
+      fi
+    done
   fi
   if [ -n "$(ls -A "$dir/tmp")" ]; then
     problems+=("TMPDIR not empty: $(ls -A "$dir/tmp" | head -n 3 | tr '\n' ' ')")
