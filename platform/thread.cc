@@ -14,6 +14,7 @@ thread_local std::optional<std::string> t_name;
 struct StartData {
   std::optional<std::string> name;
   std::function<void()> body;
+  void* signal_stack = nullptr;  // POSIX: where the thread's signal handlers run
 };
 
 void thread_main(StartData* raw) {

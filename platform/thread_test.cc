@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -64,5 +67,38 @@ TEST(SpawnThreadTest, AbsurdStackSizeIsAnError) {
   EXPECT_FALSE(thread.error().plain().empty());
 }
 
+// Many threads at once with stacks of two sizes, round after round: every
+// thread runs to its end on a stack of the size it asked for.
+TEST(SpawnThreadTest, ReusedStacksKeepTheirSizes) {
+  std::atomic<int> ran{0};
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Thread> threads;
+    for (int i = 0; i < 8; ++i) {
+      const bool deep = i % 2 == 1;
+      auto thread = spawn_thread(
+          "reused",
+          [&, deep] {
+            if (deep) {
+              volatile char big[6 << 20];
+              big[0] = 1;
+              big[sizeof big - 1] = 1;
+            }
+            ran.fetch_add(1);
+          },
+          deep ? std::size_t{16} << 20 : kDefaultThreadStackSize);
+      ASSERT_TRUE(thread) << thread.error().render();
+      threads.push_back(std::move(thread.value()));
+    }
+    for (auto& t : threads) t.join();
+  }
+  EXPECT_EQ(ran.load(), 160);
+}
+
 }  // namespace
 }  // namespace platform
+
+#if defined(_WIN32)
+#include "platform/thread_test_win32.inc"
+#else
+#include "platform/thread_test_posix.inc"
+#endif
