@@ -5,6 +5,22 @@
 #include "runner/report/report_helpers.h"
 
 namespace runner {
+namespace {
+
+// Collects the pieces of a result line, so that a line without colours goes
+// out in one write once its result is known: the same bytes as piece by
+// piece, for a third of the calls.
+class LineSink : public Sink {
+ public:
+  platform::Status write(std::string_view bytes) override {
+    line += bytes;
+    return {};
+  }
+  platform::Status flush() override { return {}; }
+  std::string line;
+};
+
+}  // namespace
 
 PrettyWriter::PrettyWriter(Sink& sink, const WriterSettings& settings)
     : sink_(sink),
@@ -48,7 +64,7 @@ IoStatus PrettyWriter::begin_run(std::uint64_t test_count,
 
 IoStatus PrettyWriter::test_started(const TestDescriptor& desc) {
   if (multi_threaded_) return {};
-  return write_prefix(desc);
+  return write_prefix(sink_, desc);
 }
 
 IoStatus PrettyWriter::test_running_long(const TestDescriptor& desc) {
@@ -56,12 +72,19 @@ IoStatus PrettyWriter::test_running_long(const TestDescriptor& desc) {
 }
 
 IoStatus PrettyWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
+  if (color_on_ && sink_.supports_color()) return write_result_line(sink_, test);
+  LineSink line;
+  (void)write_result_line(line, test);
+  return write_plain(sink_, line.line);
+}
+
+IoStatus PrettyWriter::write_result_line(Sink& out, const CompletedTest& test) {
   if (multi_threaded_) {
-    if (auto s = write_prefix(*test.desc); !s) return s;
+    if (auto s = write_prefix(out, *test.desc); !s) return s;
   }
-  if (auto s = write_outcome(test); !s) return s;
-  if (auto s = write_time(test); !s) return s;
-  return write_plain(sink_, "\n");
+  if (auto s = write_outcome(out, test); !s) return s;
+  if (auto s = write_time(out, test); !s) return s;
+  return write_plain(out, "\n");
 }
 
 IoStatus PrettyWriter::end_run(const RunTally& tally) {
@@ -83,49 +106,49 @@ IoStatus PrettyWriter::end_run(const RunTally& tally) {
   return write_summary(sink_, tally, color_on_);
 }
 
-IoStatus PrettyWriter::write_prefix(const TestDescriptor& desc) {
+IoStatus PrettyWriter::write_prefix(Sink& out, const TestDescriptor& desc) {
   std::string prefix = "test ";
   prefix += desc.name;
   prefix += " ... ";
-  return write_plain(sink_, prefix);
+  return write_plain(out, prefix);
 }
 
-IoStatus PrettyWriter::write_outcome(const CompletedTest& test) {
+IoStatus PrettyWriter::write_outcome(Sink& out, const CompletedTest& test) {
   switch (test.outcome.kind) {
     case Outcome::kOk:
-      return write_colored(sink_, "ok", kGreen, color_on_);
+      return write_colored(out, "ok", kGreen, color_on_);
     case Outcome::kFailed:
     case Outcome::kFailedMsg:
-      return write_colored(sink_, "FAILED", kRed, color_on_);
+      return write_colored(out, "FAILED", kRed, color_on_);
     case Outcome::kIgnored: {
       std::string word = "ignored";
       if (test.desc->ignore_message) {
         word += ", ";
         word += *test.desc->ignore_message;
       }
-      return write_colored(sink_, word, kYellow, color_on_);
+      return write_colored(out, word, kYellow, color_on_);
     }
     case Outcome::kTimeFailed:
-      return write_colored(sink_, "FAILED (time limit exceeded)", kRed, color_on_);
+      return write_colored(out, "FAILED (time limit exceeded)", kRed, color_on_);
     case Outcome::kBench:
       // A benchmark's line carries its measurement summary.
-      return write_plain(sink_, "bench: " + test.outcome.message);
+      return write_plain(out, "bench: " + test.outcome.message);
   }
   return {};
 }
 
-IoStatus PrettyWriter::write_time(const CompletedTest& test) {
+IoStatus PrettyWriter::write_time(Sink& out, const CompletedTest& test) {
   if (!time_ || !test.exec_time) return {};
-  if (auto s = write_plain(sink_, " "); !s) return s;
+  if (auto s = write_plain(out, " "); !s) return s;
   std::string annotation = "<";
   annotation += seconds_3(*test.exec_time);
   annotation += "s>";
   const TimeThreshold& limits = time_->for_kind(test.desc->kind);
   if (*test.exec_time >= limits.critical) {
-    return write_colored(sink_, annotation, kRed, color_on_);
+    return write_colored(out, annotation, kRed, color_on_);
   }
-  if (*test.exec_time >= limits.warn) return write_colored(sink_, annotation, kYellow, color_on_);
-  return write_plain(sink_, annotation);
+  if (*test.exec_time >= limits.warn) return write_colored(out, annotation, kYellow, color_on_);
+  return write_plain(out, annotation);
 }
 
 }  // namespace runner

@@ -43,9 +43,11 @@ class PrettyWriter : public ReportWriter, public CrashEndingSource {
   // A copy of `other` that writes to `sink` without colours.
   PrettyWriter(const PrettyWriter& other, Sink& sink);
 
-  IoStatus write_prefix(const TestDescriptor& desc);
-  IoStatus write_outcome(const CompletedTest& test);
-  IoStatus write_time(const CompletedTest& test);
+  // The result line's pieces, written to `out`.
+  IoStatus write_result_line(Sink& out, const CompletedTest& test);
+  IoStatus write_prefix(Sink& out, const TestDescriptor& desc);
+  IoStatus write_outcome(Sink& out, const CompletedTest& test);
+  IoStatus write_time(Sink& out, const CompletedTest& test);
 
   Sink& sink_;
   bool color_on_;
