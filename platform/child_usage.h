@@ -23,10 +23,12 @@ struct ChildUsage {
 };
 
 // Starts `argv[0]` (searched on PATH when it has no separator) with the
-// caller's environment, standard input and both outputs on the null device,
-// waits for it and says what it cost. Errors: the spawn's or the wait's,
-// with context "posix_spawn"/"wait4"; Unsupported on Windows, where the
-// benchmarks that use it do not build.
-Result<ChildUsage> run_measuring_usage(const std::vector<std::string>& argv);
+// caller's environment, standard input and standard error on the null
+// device and standard output into the file `output` (created or emptied;
+// empty: the null device too), waits for it and says what it cost. Errors: the spawn's or the
+// wait's, with context "posix_spawn"/"wait4"; Unsupported on Windows, where the benchmarks that use
+// it do not build.
+Result<ChildUsage> run_measuring_usage(const std::vector<std::string>& argv,
+                                       const std::string& output = "");
 
 }  // namespace platform

@@ -158,6 +158,7 @@ class Dispatcher {
     board_->reported(test.id);
     if (!report(events_.test_finished(test, tally_))) return false;
     const bool stop = config_.fail_fast && test.outcome.is_failure();
+    if (test.outcome.kind == Outcome::kOk && !config_.keep_passing_output) test.stdout_bytes = {};
     tally_.add(std::move(test));
     return !stop;
   }

@@ -31,6 +31,11 @@ struct DispatchConfig {
   bool run_tests = true;      // false: every test is reported ignored without running
   bool run_benchmarks = false;
   bool fail_fast = false;
+  // Whether a passing test's output stays in the tally for the end of the
+  // run (the successes section of --show-output). Otherwise it is let go at
+  // the test's result: the reports that show it later (JUnit) keep their own
+  // share, so a run of passing tests holds no more than the tests in flight.
+  bool keep_passing_output = false;
   std::optional<TimeOptions> time;  // execution times measured when present
   // How long a test runs before test_running_long (multi-threaded runs only).
   std::chrono::milliseconds long_running_limit = std::chrono::seconds(kTestRunningLongSeconds);

@@ -182,6 +182,26 @@ class DispatchTest : public ::testing::Test {
   RunTally tally;
 };
 
+// A passing test's output reaches the report's events and is then let go,
+// unless the run keeps it for --show-output; a failure's always stays for
+// the failures section.
+TEST_F(DispatchTest, PassingOutputIsLetGoAtItsResultUnlessKept) {
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "let go");
+    tally = RunTally{};
+    writer = RecordingWriter{};
+    config.keep_passing_output = keep;
+    ASSERT_TRUE(run({make("a", passes), make("b", fails)}).io.ok());
+    ASSERT_EQ(writer.finished.size(), 2u);
+    EXPECT_EQ(writer.finished[0].output, "hello from a\n");
+    ASSERT_EQ(tally.successes.size(), 1u);
+    EXPECT_EQ(tally.successes[0].output.view(), keep ? "hello from a\n" : "");
+    ASSERT_EQ(tally.failures.size(), 1u);
+    EXPECT_THAT(std::string(tally.failures[0].output.view()),
+                ::testing::StartsWith("about to fail\n"));
+  }
+}
+
 TEST_F(DispatchTest, OneWorkerRunsInOrderAndReportsEachBeforeTheNextStarts) {
   const std::vector<TestDescriptor> tests = {make("a", passes), make("b", fails),
                                              make("c", passes)};

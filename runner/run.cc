@@ -102,6 +102,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   config.run_tests = options.run_tests;
   config.run_benchmarks = options.run_benchmarks;
   config.fail_fast = options.fail_fast;
+  config.keep_passing_output = options.show_output;
   config.time = options.time;
   config.interruption = &watched_interruption();
   config.execute = std::move(execute);

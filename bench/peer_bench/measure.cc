@@ -1,9 +1,10 @@
-// Runs one command with its outputs on the null device and prints what it
-// cost on one line: "<exit code or -signal> <wall s> <cpu s> <peak KiB>".
+// Runs one command, its standard output into OUTPUT (created or emptied)
+// and its standard error on the null device, and prints what it cost on one
+// line: "<exit code or -signal> <wall s> <cpu s> <peak KiB>".
 // The peer bench's driver starts every contestant through it, so that the
 // peak it reads starts from this small program's size, not the driver's.
 //
-// Run: peer_bench_measure PROGRAM [ARG...]
+// Run: peer_bench_measure OUTPUT PROGRAM [ARG...]
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,11 +12,12 @@
 #include "platform/child_usage.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: peer_bench_measure PROGRAM [ARG...]\n", stderr);
+  if (argc < 3) {
+    std::fputs("usage: peer_bench_measure OUTPUT PROGRAM [ARG...]\n", stderr);
     return 2;
   }
-  const auto usage = platform::run_measuring_usage(std::vector<std::string>(argv + 1, argv + argc));
+  const auto usage =
+      platform::run_measuring_usage(std::vector<std::string>(argv + 2, argv + argc), argv[1]);
   if (!usage) {
     std::fprintf(stderr, "peer_bench_measure: %s\n", usage.error().render().c_str());
     return 2;

@@ -7,7 +7,7 @@ turn, round after round, so that a busy moment of the machine lands on all
 of them alike, and prints for each the medians of its wall time, CPU time
 (user + system, its children included) and peak resident size (the largest
 of its processes), and the ratio of each of ours to each peer, taken round
-by round. Reports go to the null device. It runs on the processors it is
+by round. Reports go to a scratch file. It runs on the processors it is
 given: `taskset -c 0,1 build/peer_bench` gives a two-processor machine's
 figures on a larger one.
 
@@ -63,13 +63,13 @@ class Contestant:
         self.rounds = []  # (wall s, cpu s, peak KiB)
 
 
-def measure(contestant, table, launcher):
+def measure(contestant, table, launcher, output):
     env = dict(os.environ)
     env["PEER_BENCH_TABLE"] = table
     env.update(contestant.env)
     # The launcher waits for the contestant and prints what it cost; the
     # peak then starts from the launcher's size, not from this driver's.
-    line = subprocess.run([launcher] + contestant.argv, env=env, check=True,
+    line = subprocess.run([launcher, output] + contestant.argv, env=env, check=True,
                           stdout=subprocess.PIPE, text=True).stdout.split()
     status, wall, cpu, peak_kib = int(line[0]), float(line[1]), float(line[2]), int(line[3])
     if not contestant.ok_status(status):
@@ -87,9 +87,13 @@ def fails(status):
 
 
 def run_workload(title, table, contestants, rounds, launcher):
-    for _ in range(rounds):
-        for c in contestants:
-            measure(c, table, launcher)
+    # Reports go to a file, as a CI log would take them: what a framework
+    # writes costs it the write, as it would on any real run.
+    with tempfile.TemporaryDirectory(prefix="peer_bench.") as scratch:
+        output = os.path.join(scratch, "report")
+        for _ in range(rounds):
+            for c in contestants:
+                measure(c, table, launcher, output)
     print(f"\n{title} (PEER_BENCH_TABLE={table}), medians of {rounds} interleaved rounds")
     print(f"  {'':34} {'wall s':>9} {'cpu s':>9} {'peak MiB':>9}")
     for c in contestants:

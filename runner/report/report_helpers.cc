@@ -30,10 +30,7 @@ IoStatus write_lossy(Sink& sink, std::string_view bytes) {
 
 // A test's output, as write_lossy writes it.
 IoStatus write_output_lossy(Sink& sink, const CapturedOutput& output) {
-  if (!platform::is_valid_utf8(output.view())) {
-    return write_plain(sink, platform::decode_utf8_lossy(output.view()));
-  }
-  if (auto s = sink.write_output(output); !s) return s;
+  if (auto s = sink.write_output(output.as_text()); !s) return s;
   return sink.flush();
 }
 
