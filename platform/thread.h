@@ -36,6 +36,11 @@ unsigned available_processors();
 // The stack size of threads started by spawn_thread unless told otherwise.
 inline constexpr std::size_t kDefaultThreadStackSize = std::size_t{2} << 20;  // 2 MiB
 
+// Whether spawn_thread gives a new thread the stack of a thread joined
+// before (POSIX, outside the sanitizers' builds): no stack is then mapped,
+// trimmed or unmapped per thread.
+extern const bool kThreadStacksReused;
+
 // A started thread. Owns the system thread: join() waits for it, detach()
 // lets it run on alone (it then ends with the process at the latest). The
 // destructor joins a thread that was neither joined nor detached.

@@ -67,6 +67,13 @@ TEST(SpawnThreadTest, AbsurdStackSizeIsAnError) {
   EXPECT_FALSE(thread.error().plain().empty());
 }
 
+// Its own frame, so that only the threads that call it need the room.
+[[gnu::noinline]] void use_six_mib_of_stack() {
+  volatile char big[6 << 20];
+  big[0] = 1;
+  big[sizeof big - 1] = 1;
+}
+
 // Many threads at once with stacks of two sizes, round after round: every
 // thread runs to its end on a stack of the size it asked for.
 TEST(SpawnThreadTest, ReusedStacksKeepTheirSizes) {
@@ -78,11 +85,7 @@ TEST(SpawnThreadTest, ReusedStacksKeepTheirSizes) {
       auto thread = spawn_thread(
           "reused",
           [&, deep] {
-            if (deep) {
-              volatile char big[6 << 20];
-              big[0] = 1;
-              big[sizeof big - 1] = 1;
-            }
+            if (deep) use_six_mib_of_stack();
             ran.fetch_add(1);
           },
           deep ? std::size_t{16} << 20 : kDefaultThreadStackSize);
