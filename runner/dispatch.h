@@ -32,9 +32,9 @@ struct DispatchConfig {
   bool run_benchmarks = false;
   bool fail_fast = false;
   // Whether a passing test's output stays in the tally for the end of the
-  // run (the successes section of --show-output). Otherwise it is let go at
-  // the test's result: the reports that show it later (JUnit) keep their own
-  // share, so a run of passing tests holds no more than the tests in flight.
+  // run (--show-output, whose reports show it). Otherwise it is let go at
+  // the test's result, so a run of passing tests holds no more than the
+  // tests in flight.
   bool keep_passing_output = false;
   std::optional<TimeOptions> time;  // execution times measured when present
   // How long a test runs before test_running_long (multi-threaded runs only).
