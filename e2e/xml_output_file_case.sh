@@ -40,7 +40,8 @@ cmp -s "$work/a" "$work/b" || fail "normal run: the file differs from the junit 
 "$here/check_junit.sh" "$work/pretty.xml" >/dev/null || fail "normal run: the file is not sound"
 [ ! -e "$work/pretty.xml.tmp" ] || fail "normal run: .tmp left behind"
 
-# An interrupt mid-test: the run ends its report, the file is whole.
+# An interrupt mid-test: the run ends its report, the file is whole and
+# names the test it cut short as failed.
 set -m
 XML_OUTPUT_FILE=$work/interrupted.xml "$long_running" --test-threads 2 >"$work/out" 2>"$work/err" &
 pid=$!
@@ -54,7 +55,9 @@ send_signal INT "$pid" runner
 await_end "$pid" 30 SIGINT
 check_ended_by "$pid" INT "$work/err"
 "$here/check_junit.sh" "$work/interrupted.xml" >"$work/view" || fail "interrupt: the file is not sound"
-jq -e '[.testcases[].name] == ["finishes_at_once"]' "$work/view" >/dev/null ||
+jq -e '[.testcases[].name] == ["finishes_at_once", "runs_past_the_limit"] and .failures == 1 and
+  .testcases[1].failure.message == "the run was interrupted by SIGINT (interrupt) while this test ran"' \
+  "$work/view" >/dev/null ||
   fail "interrupt: the file holds $(cat "$work/view")"
 [ ! -e "$work/interrupted.xml.tmp" ] || fail "interrupt: .tmp left behind"
 echo "xml_output_file_case: set-up error, normal end and interrupt sound"

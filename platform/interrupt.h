@@ -20,6 +20,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/error.h"
 
@@ -41,6 +43,19 @@ namespace platform {
 // every handler at its default. `on_first` must not throw. Errors: the
 // watcher cannot be set up; the signals are then left as they were.
 Status watch_interrupts(std::function<void(int interrupt)> on_first);
+
+// The first interrupt the watcher took (the value given to `on_first`), set
+// before it kills the running children: a test that sees its product or its
+// process end can tell that the run was interrupted under it. Empty until
+// then, and in a process that does not watch.
+std::optional<int> interrupt_taken() noexcept;
+
+// The interrupt as reports name it, in the way crash causes are named: on
+// POSIX "SIGTERM (termination request)", "SIGINT (interrupt)", "SIGHUP
+// (hangup)", another signal by name and meaning or as "signal N"; on
+// Windows the console event, "Ctrl-C", "Ctrl-Break", "the console closing",
+// "a log-off", "a shut-down".
+std::string describe_interrupt(int interrupt);
 
 // How soon after the first interrupt a second one counts as the same one
 // delivered twice rather than someone asking again. Far longer than the

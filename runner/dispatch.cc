@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/interrupt.h"
 #include "runner/channel.h"
 #include "runner/execute.h"
 #include "runner/test_context.h"
@@ -124,6 +125,13 @@ class Dispatcher {
           TestContext context;
           const TestContextScope scope(context);
           CompletedTest done = execute ? execute(job) : execute_test(job);
+          // The interrupt came while the test ran and it failed: the kill of
+          // its process or its product made that failure, not the test.
+          if (done.outcome.is_failure()) {
+            if (const auto taken = platform::interrupt_taken()) {
+              done.outcome = Outcome{Outcome::kFailedMsg, interrupted_test_message(*taken)};
+            }
+          }
           // Queued before the send, so that a crash of the process while the
           // result waits for the coordinator is not put down to this test; but
           // only once what the test left to run at its thread's end has run,
@@ -172,23 +180,58 @@ class Dispatcher {
     return config_.interruption && config_.interruption->recorded().has_value();
   }
 
-  // An interrupt ends the run like fail fast: nothing starts any more.
+  // An interrupt ends the run like fail fast: nothing starts any more. The
+  // tests in flight are reported first: those whose result had come, as
+  // they are; then those still running, as failed by the interrupt.
   bool stop_by_interrupt() {
     result_.interrupted = true;
+    if (result_.io) report_cut_short();
     return abandon();
+  }
+
+  void report_cut_short() {
+    // A queued result is in the channel or about to be: its worker queues
+    // it just before the send.
+    while (has_queued_in_flight()) {
+      CompletedTest done = channel_->recv();
+      if (done.id == kInterruptId) continue;
+      (void)finish(std::move(done));
+      if (!result_.io) return;
+    }
+    const int interrupt = config_.interruption->recorded().value_or(0);
+    const std::vector<std::size_t> running(board_->in_flight().begin(), board_->in_flight().end());
+    for (std::size_t id : running) {
+      CompletedTest cut;
+      cut.id = id;
+      cut.desc = &tests_[id];
+      cut.outcome = Outcome{Outcome::kFailedMsg, interrupted_test_message(interrupt)};
+      give_up(id);
+      board_->reported(id);
+      if (!report(events_.test_finished(cut, tally_))) return;
+      tally_.add(std::move(cut));
+    }
+  }
+
+  bool has_queued_in_flight() const {
+    for (std::size_t id : board_->in_flight()) {
+      if (board_->state(id) == Board::State::kQueued) return true;
+    }
+    return false;
   }
 
   // Gives up the tests still in flight: their results are never reported and
   // their threads end with the process.
   bool abandon() {
-    for (std::size_t id : board_->in_flight()) {
-      platform::Thread& thread = board_->thread(id);
-      if (thread.joinable()) {
-        thread.detach();
-        result_.abandoned_tests = true;
-      }
-    }
+    for (std::size_t id : board_->in_flight()) give_up(id);
     return false;
+  }
+
+  void give_up(std::size_t id) {
+    platform::Thread& thread = board_->thread(id);
+    if (thread.joinable()) {
+      thread.detach();
+      result_.abandoned_tests = true;
+    }
   }
 
   const std::vector<TestDescriptor>& tests_;

@@ -130,6 +130,13 @@ TestResult interrupts_the_run() {
   g_interruption->interrupt(15);
   return waits_a_while();
 }
+// Interrupts once the test at g_quick_id has finished on its worker, its
+// result queued or already reported.
+std::size_t g_quick_id = 0;
+TestResult interrupts_after_quick() {
+  while (!g_board->finished(g_quick_id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return interrupts_the_run();
+}
 void measured_bench(Bencher& b) {
   ++g_calls;
   b.iter([] {});
@@ -347,14 +354,16 @@ TEST_F(DispatchTest, FailFastWithTwoWorkersAbandonsTestsInFlight) {
 }
 
 // An interrupt, whenever it comes, stops the run like fail fast: nothing
-// starts after it, and the tests in flight are abandoned unreported.
-TEST_F(DispatchTest, AnInterruptStartsNothingMoreAndAbandonsTestsInFlight) {
+// starts after it. What had finished is reported as it is; what still ran
+// is reported failed by the interrupt, and its thread abandoned.
+TEST_F(DispatchTest, AnInterruptStartsNothingMoreAndFailsTestsInFlight) {
   struct Case {
     const char* what;
     std::uint64_t workers;
     bool before_dispatch;
     std::vector<TestDescriptor> tests;
     std::vector<std::string> calls;
+    std::vector<std::string> cut_short;
     bool abandoned;
   };
   const Case cases[] = {
@@ -362,32 +371,64 @@ TEST_F(DispatchTest, AnInterruptStartsNothingMoreAndAbandonsTestsInFlight) {
        1,
        false,
        {make("a", passes), make("interrupter", interrupts_the_run), make("never", passes)},
-       {"started a", "log a", "finished a", "started interrupter"},
+       {"started a", "log a", "finished a", "started interrupter", "log interrupter",
+        "finished interrupter"},
+       {"interrupter"},
        true},
       {"two workers, both busy",
        2,
        false,
        {make("waiting", waits_a_while), make("interrupter", interrupts_the_run),
         make("never", passes)},
-       {"started waiting", "started interrupter"},
+       {"started waiting", "started interrupter", "log waiting", "finished waiting",
+        "log interrupter", "finished interrupter"},
+       {"waiting", "interrupter"},
        true},
-      {"before the first test", 2, true, {make("never", passes)}, {}, false},
+      // Whether the coordinator took quick's result before the interrupt or
+      // after it, quick finished: it is reported as it is, before the rest.
+      {"three workers, one finished",
+       3,
+       false,
+       {make("waiting", waits_a_while), make("interrupter", interrupts_after_quick),
+        make("quick", passes)},
+       {"started waiting", "started interrupter", "started quick", "log quick", "finished quick",
+        "log waiting", "finished waiting", "log interrupter", "finished interrupter"},
+       {"waiting", "interrupter"},
+       true},
+      {"before the first test", 2, true, {make("never", passes)}, {}, {}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    writer.calls.clear();
+    writer = RecordingWriter{};
     tally = RunTally{};
     Interruption interruption;
     g_interruption = &interruption;
     if (c.before_dispatch) interruption.interrupt(2);
     config.workers = c.workers;
     config.interruption = &interruption;
-    const DispatchResult result = run(c.tests);
+    const auto board = std::make_shared<Board>();
+    g_board = board.get();
+    g_quick_id = 2;
+    LogRecorder log(writer);
+    FanOut events;
+    events.add(log);
+    events.add(writer);
+    const DispatchResult result = dispatch_tests(c.tests, config, board, events, tally);
     EXPECT_TRUE(result.interrupted);
     EXPECT_EQ(result.abandoned_tests, c.abandoned);
     EXPECT_THAT(writer.calls, ::testing::ElementsAreArray(c.calls));
     EXPECT_EQ(interruption.recorded(), c.before_dispatch ? 2 : 15);
+    for (const std::string& name : c.cut_short) {
+      ASSERT_NE(writer.result_of(name), nullptr) << name;
+      EXPECT_EQ(writer.result_of(name)->outcome.kind, Outcome::kFailedMsg) << name;
+      EXPECT_EQ(writer.result_of(name)->outcome.message, interrupted_test_message(15)) << name;
+    }
+    if (writer.result_of("quick") != nullptr) {
+      EXPECT_EQ(writer.result_of("quick")->outcome.kind, Outcome::kOk);
+    }
+    EXPECT_EQ(tally.failed, c.cut_short.size());
+    EXPECT_TRUE(board->in_flight().empty()) << "every test started was reported";
     g_release = true;  // let the abandoned threads end before the next case
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

@@ -39,6 +39,11 @@ Interruption& watched_interruption() {
   return *interruption;
 }
 
+std::string interrupted_test_message(int interrupt) {
+  return "the run was interrupted by " + platform::describe_interrupt(interrupt) +
+         " while this test ran";
+}
+
 void end_process_by(int interrupt) {
   std::fflush(nullptr);
   platform::end_by_interrupt(interrupt);

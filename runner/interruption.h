@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 
 namespace runner {
 
@@ -49,6 +50,11 @@ class Interruption {
 // watcher (it could not start) interrupts keep their default effect. Never
 // destroyed: the watcher may use it until the process ends.
 Interruption& watched_interruption();
+
+// The failure message of a test that was still running when `interrupt`
+// came: "the run was interrupted by SIGTERM (termination request) while
+// this test ran".
+std::string interrupted_test_message(int interrupt);
 
 // Flushes the C streams and ends the process by `interrupt`
 // (platform::end_by_interrupt).
