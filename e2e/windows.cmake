@@ -60,16 +60,26 @@ endforeach()
 
 # A console Ctrl-C (played by fixtures/ctrl_c on the console that script(1)
 # gives Wine) while a test sleeps: the report ends with its summary and the
-# run ends with STATUS_CONTROL_C_EXIT. On the table whose second test sleeps
-# a minute, and on the suite whose fake product sleeps a minute.
+# run ends with STATUS_CONTROL_C_EXIT, the test it cut short failed by it. On
+# the table whose second test sleeps a minute, and on the suite whose fake
+# product sleeps a minute.
 find_program(SCRIPT_PROGRAM script)
 if(SCRIPT_PROGRAM)
   add_test(NAME e2e.windows_interrupt_table
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
-      "test result: FAILED. 1 passed; 0 failed;"
+      "test result: FAILED. 1 passed; 1 failed;"
       $<TARGET_FILE:ctrl_c> 5000 long_running.exe --test-threads 2 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:long_running>)
   set_tests_properties(e2e.windows_interrupt_table PROPERTIES TIMEOUT 120)
+  # The Ctrl-C twin of the cut-short cases: hang_table's third test never
+  # returns; it is reported failed by the Ctrl-C, after the two before it.
+  add_test(NAME e2e.windows_interrupt_hang_table
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
+      "test result: FAILED. 1 passed; 2 failed;"
+      $<TARGET_FILE:ctrl_c> 5000 hang_table.exe --test-threads 1 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:hang_table>)
+  set_tests_properties(e2e.windows_interrupt_hang_table PROPERTIES TIMEOUT 120
+    ENVIRONMENT "EXPECT_TOO=note: the run was interrupted by Ctrl-C while this test ran")
 endif()
 if(SCRIPT_PROGRAM)
   # The fake product shares the console and gets the Ctrl-C too: when it

@@ -6,6 +6,7 @@
 # Ctrl-C, STATUS_CONTROL_C_EXIT.
 # Usage: windows_interrupt.sh SUMMARY CTRL_C_EXE DELAY_MS PROGRAM_EXE [ARGS...] -- EMULATOR...
 #   SUMMARY  the summary line's expected start, e.g. "test result: FAILED. 1 passed;"
+# EXPECT_TOO, when set, is a text the output must hold as well.
 set -euo pipefail
 summary=$1
 shift
@@ -27,5 +28,8 @@ fail() {
 # without any white space.
 squashed=$(tr -d ' \n' <<<"$out")
 [[ $squashed == *"$(tr -d ' ' <<<"$summary")"* ]] || fail "no summary line starting \"$summary\""
+if [ -n "${EXPECT_TOO:-}" ]; then
+  [[ $squashed == *"$(tr -d ' ' <<<"$EXPECT_TOO")"* ]] || fail "no \"$EXPECT_TOO\""
+fi
 [[ $squashed == *"exitcode:0xC000013A"* ]] || fail "not ended as by a console Ctrl-C"
 echo "windows_interrupt: the report is complete and the run ended as by Ctrl-C"
