@@ -103,3 +103,10 @@ add_golden_case(NAME windows_report_paths_directory EXE report_paths
                 ARGS --test-threads 1 passes ENV XML_OUTPUT_FILE=.
                 REPLACE "message: \"[^\"]* is a directory" "message: \"<dir> is a directory"
                 GOLDEN report_paths/windows_directory.txt)
+# Relative report paths are fixed as the run starts: a test that changes the
+# working directory does not move them.
+string(REPLACE ";" "|" win_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+add_test(NAME e2e.windows_report_paths_relative
+  COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:report_paths> "-DEMULATOR=${win_emulator}"
+          -DTMP=${CMAKE_BINARY_DIR}/e2e-tmp/report_paths_relative
+          -P ${CMAKE_CURRENT_LIST_DIR}/report_paths/relative_paths.cmake)
