@@ -77,12 +77,19 @@ refused_at_each "$work/fifo" "$unread" "$unread" "$unread"
 [ -p "$work/fifo" ] || fail "FIFO: no longer a FIFO"
 [ ! -e "$work/fifo.tmp" ] || fail "FIFO: fifo.tmp left behind"
 
-# A FIFO that a process reads: the document goes through it, in place.
-timeout 30 cat "$work/fifo" >"$work/from_fifo" &
-reader=$!
+# A FIFO that a process reads: the document goes through it, in place. The
+# reader is this shell, which holds the FIFO open before the run starts
+# (read and write, so the open itself never waits) and reads the document
+# up to its end; the pipe holds a document this small whole.
+exec 3<>"$work/fifo"
 run "$work" XML_OUTPUT_FILE="$work/fifo" --
-wait "$reader" || fail "FIFO with a reader: the reader did not end"
 [ "$status" -eq 0 ] || fail "FIFO with a reader: status $status; stderr: $(cat "$work/err")"
+: >"$work/from_fifo"
+while IFS= read -r -t 10 line <&3; do
+  printf '%s\n' "$line" >>"$work/from_fifo"
+  case $line in *'</testsuites>'*) break ;; esac
+done
+exec 3<&-
 "$here/check_junit.sh" "$work/from_fifo" >/dev/null || fail "FIFO with a reader: document not sound"
 [ -p "$work/fifo" ] || fail "FIFO with a reader: replaced"
 [ ! -e "$work/fifo.tmp" ] || fail "FIFO with a reader: fifo.tmp left behind"
