@@ -21,6 +21,10 @@ std::atomic<CrashRecorder*> g_recorder{nullptr};
 // The status of a run that a test's exit cut short: the run's failure.
 constexpr int kExitedStatus = 101;
 
+// How long an exit after the run's end leaves the runner to end the
+// process itself: far longer than the abandoned tests' clean-up takes.
+constexpr unsigned kRunnerEndMs = 30000;
+
 [[noreturn]] void wait_for_the_end() noexcept {
   for (;;) platform::crash_pause_ms(1000);
 }
@@ -44,11 +48,15 @@ void on_exit_call(const platform::CrashCause& cause) noexcept {
   switch (recorder->stage()) {
     case CrashRecorder::Stage::kBefore:
       return;
-    case CrashRecorder::Stage::kEnded:
+    case CrashRecorder::Stage::kEnded: {
       // The report is whole; the runner ends the process once it has put
       // right what abandoned tests left, with the status the report gives.
-      if (recorder->on_coordinator()) std::_Exit(recorder->ended_status());
-      wait_for_the_end();
+      // Should the runner's own exit wait for this one (a C library that
+      // lets one exit at a time), this one ends it after a while instead.
+      const int status = recorder->ended_status();
+      if (!recorder->on_coordinator()) platform::crash_pause_ms(kRunnerEndMs);
+      std::_Exit(status);
+    }
     case CrashRecorder::Stage::kRunning:
       break;
   }

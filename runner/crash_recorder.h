@@ -26,7 +26,8 @@
 // table's on_abandoned_exit handlers run, and the process ends with status
 // 101, whatever status the exit asked for. An exit after the run's end,
 // while the runner puts right what abandoned tests left, waits for the
-// runner, which then ends the process with the status its report gives.
+// runner to end the process with the status its report gives (and ends it
+// so itself should the runner not, 30 seconds on).
 #pragma once
 
 #include "platform/requires_cxx20.h"
