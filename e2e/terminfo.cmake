@@ -50,3 +50,10 @@ foreach(choice always never)
     REPLACE "[0-9]+ filtered out" "<N> filtered out"
     GOLDEN terminfo/color_${choice}_file.txt)
 endforeach()
+
+# The live status line on a terminal, and the screen it leaves.
+if(TMUX_FOR_TESTS)
+  add_test(NAME e2e.status_line
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/status_line.sh $<TARGET_FILE:paced_table>)
+  set_tests_properties(e2e.status_line PROPERTIES TIMEOUT 180)
+endif()

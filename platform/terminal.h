@@ -8,6 +8,7 @@
 
 #include "platform/requires_cxx20.h"
 
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -15,6 +16,11 @@ namespace platform {
 // True when standard output is a terminal (see above). Never fails: anything
 // that cannot be inspected is not a terminal.
 bool stdout_is_terminal();
+
+// The number of columns of the terminal (console window) behind standard
+// output; none when it is not one or does not say. Asked each time the
+// status line is drawn, so a resized window is followed.
+std::optional<int> stdout_terminal_width();
 
 // Whether a pipe name (as GetFileInformationByHandleEx reports it, without
 // the device prefix) marks the pseudo-terminal of an msys or cygwin

@@ -25,6 +25,7 @@
 #include "runner/report/stdout_sink.h"
 #include "runner/selection.h"
 #include "runner/settings.h"
+#include "runner/terminal/status_line.h"
 #include "runner/terminal/terminal_sink.h"
 
 namespace runner {
@@ -171,8 +172,12 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (!workers.ok()) return coordinator_failure(workers.error().message());
   const auto& isolation = settings.isolation;
   if (!isolation.ok()) return coordinator_failure(isolation.error().message());
-  const bool color_on = !options.list && color_enabled(options.color, !options.no_capture,
-                                                       platform::stdout_is_terminal());
+  if (!settings.status) return coordinator_failure(settings.status.error().message());
+  if (!settings.slowest) return coordinator_failure(settings.slowest.error().message());
+  if (!settings.trace_file) return coordinator_failure(settings.trace_file.error().message());
+  const bool stdout_tty = platform::stdout_is_terminal();
+  const bool color_on =
+      !options.list && color_enabled(options.color, !options.no_capture, stdout_tty);
   // Colours are only ever asked of the sink when they are on, so without
   // them the terminal is left alone: no terminfo lookup, no console query.
   std::unique_ptr<Sink> sink =
@@ -195,12 +200,24 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     if (log) events.add(*log);
     return list_tests(table, options, events);
   }
+  // The live status line, on a terminal that can have it, for the formats
+  // people read; never where tests write to the terminal themselves.
+  std::unique_ptr<StatusLine> status;
+  if (stdout_tty && !options.no_capture && *settings.status == StatusSetting::kAuto &&
+      (options.format == Format::kPretty || options.format == Format::kTerse)) {
+    if (auto moves = terminal_line_moves(terminal_env(settings))) {
+      status = std::make_unique<StatusLine>(
+          *sink, StatusLine::Options{.moves = std::move(*moves),
+                                     .width = &platform::stdout_terminal_width});
+    }
+  }
+  Sink& report_sink = status ? static_cast<Sink&>(*status) : *sink;
   WriterSettings writer_settings;
   writer_settings.color_on = color_on;
   writer_settings.time = options.time;
   writer_settings.multi_threaded = workers.value() > 1;
   writer_settings.show_output = options.show_output;
-  const RunReport report = make_run_report(options.format, *sink, writer_settings);
+  const RunReport report = make_run_report(options.format, report_sink, writer_settings);
   ReportWriter* const writer = report.writer.get();
   std::unique_ptr<XmlOutputFile> xml;
   if (!settings.xml_output_file) {
@@ -213,6 +230,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   }
   if (log) events.add(*log);
   events.add(*writer);
+  if (status) events.add(*status);
   if (xml) events.add(*xml);
 
   // Before the run starts any thread, so that every thread inherits the

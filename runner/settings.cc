@@ -263,6 +263,29 @@ Checked<BacktraceSetting> read_backtrace_setting(const EnvLookup& env) {
   return BacktraceSetting::kShort;
 }
 
+Checked<StatusSetting> read_status_setting(const EnvLookup& env) {
+  const auto value = setting_text(env, "TEST_RUNNER_STATUS");
+  if (!value) return value.error();
+  if (!*value || **value == "auto") return StatusSetting::kAuto;
+  if (**value == "never") return StatusSetting::kNever;
+  return failure("TEST_RUNNER_STATUS is `" + **value + "`, should be `auto` or `never`.");
+}
+
+Checked<std::optional<std::chrono::milliseconds>> read_slowest_setting(const EnvLookup& env) {
+  const auto value = setting_text(env, "TEST_RUNNER_SLOWEST");
+  if (!value) return value.error();
+  if (!*value) return std::optional<std::chrono::milliseconds>();
+  if (auto seconds = parse_positive_seconds(**value)) return seconds;
+  return failure("TEST_RUNNER_SLOWEST is `" + **value +
+                 "`, should be a positive number of seconds.");
+}
+
+Checked<std::optional<std::string>> read_trace_file(const EnvLookup& env) {
+  auto path = path_setting(env, kTraceFileVariable);
+  if (path && *path && (*path)->empty()) return std::optional<std::string>();
+  return path;
+}
+
 Settings read_settings(const EnvLookup& env) {
   Settings settings;
   settings.unstable = [&]() -> Checked<bool> {
@@ -279,6 +302,9 @@ Settings read_settings(const EnvLookup& env) {
   settings.shard = read_shard_settings(env);
   settings.xml_output_file = read_xml_output_file(env);
   settings.backtrace = read_backtrace_setting(env);
+  settings.status = read_status_setting(env);
+  settings.slowest = read_slowest_setting(env);
+  settings.trace_file = read_trace_file(env);
   for (std::string_view name : {"TERM", "TERMINFO", "TERMINFO_DIRS", "HOME", "MSYSCON"}) {
     settings.terminal.emplace_back(name, env(name));
   }

@@ -135,6 +135,27 @@ Checked<std::optional<std::string>> read_xml_output_file(const EnvLookup& env);
 // kShort.
 Checked<BacktraceSetting> read_backtrace_setting(const EnvLookup& env);
 
+// Whether a terminal gets the live status line below the result lines.
+enum class StatusSetting { kAuto, kNever };
+
+// TEST_RUNNER_STATUS: unset or "auto" kAuto (the line where standard output
+// is a terminal that can have it), "never" kNever; anything else is the
+// failure message "TEST_RUNNER_STATUS is `{value}`, should be `auto` or
+// `never`.".
+Checked<StatusSetting> read_status_setting(const EnvLookup& env);
+
+// TEST_RUNNER_SLOWEST: none when unset; else a positive number of seconds
+// (decimals allowed): the pretty summary then names the slowest tests that
+// took longer. Anything else is the failure message naming it.
+Checked<std::optional<std::chrono::milliseconds>> read_slowest_setting(const EnvLookup& env);
+
+// The variable that names the trace file of the run's timeline.
+inline constexpr std::string_view kTraceFileVariable = "TEST_RUNNER_TRACE_FILE";
+
+// TEST_RUNNER_TRACE_FILE made absolute like XML_OUTPUT_FILE; none when unset
+// or empty.
+Checked<std::optional<std::string>> read_trace_file(const EnvLookup& env);
+
 // Every setting of the runner, each checked as it was read. The run reports
 // a fault where it first needs the setting (see the top of this file).
 struct Settings {
@@ -148,6 +169,10 @@ struct Settings {
   Checked<ShardSettings> shard = ShardSettings();
   Checked<std::optional<std::string>> xml_output_file = std::optional<std::string>();
   Checked<BacktraceSetting> backtrace = BacktraceSetting::kOff;
+  Checked<StatusSetting> status = StatusSetting::kAuto;
+  Checked<std::optional<std::chrono::milliseconds>> slowest =
+      std::optional<std::chrono::milliseconds>();
+  Checked<std::optional<std::string>> trace_file = std::optional<std::string>();
   // TERM, TERMINFO, TERMINFO_DIRS, HOME and MSYSCON as they were, for the
   // colour code (terminal_env). They describe the terminal to every
   // program and are no settings of ours, so they are never checked: one

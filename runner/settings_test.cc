@@ -402,6 +402,12 @@ TEST(ReadSettings, EveryValueThatIsNotTextIsAFault) {
        {},
        [](const Settings& s) { return fault_of(s.xml_output_file); }},
       {"TEST_RUNNER_BACKTRACE", "1", {}, [](const Settings& s) { return fault_of(s.backtrace); }},
+      {"TEST_RUNNER_STATUS", "never", {}, [](const Settings& s) { return fault_of(s.status); }},
+      {"TEST_RUNNER_SLOWEST", "1", {}, [](const Settings& s) { return fault_of(s.slowest); }},
+      {"TEST_RUNNER_TRACE_FILE",
+       "trace.json",
+       {},
+       [](const Settings& s) { return fault_of(s.trace_file); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,6 +434,44 @@ TEST(ReadSettings, NothingSetGivesTheDefaults) {
   EXPECT_EQ(settings.shard->status_file, std::nullopt);
   EXPECT_EQ(*settings.xml_output_file, std::nullopt);
   EXPECT_EQ(*settings.backtrace, BacktraceSetting::kOff);
+  EXPECT_EQ(*settings.status, StatusSetting::kAuto);
+  EXPECT_EQ(*settings.slowest, std::nullopt);
+  EXPECT_EQ(*settings.trace_file, std::nullopt);
+}
+
+// The settings of the run as people watch it: each value it takes, and the
+// failure message of one it refuses.
+TEST(ReadSettings, StatusLineAndSlowestTests) {
+  struct Case {
+    std::string_view name;
+    std::string_view value;
+    std::string fault;  // "" when taken
+  };
+  const Case cases[] = {
+      {"TEST_RUNNER_STATUS", "auto", ""},
+      {"TEST_RUNNER_STATUS", "never", ""},
+      {"TEST_RUNNER_STATUS", "always",
+       "TEST_RUNNER_STATUS is `always`, should be `auto` or `never`."},
+      {"TEST_RUNNER_STATUS", "", "TEST_RUNNER_STATUS is ``, should be `auto` or `never`."},
+      {"TEST_RUNNER_SLOWEST", "0.5", ""},
+      {"TEST_RUNNER_SLOWEST", "3", ""},
+      {"TEST_RUNNER_SLOWEST", "0",
+       "TEST_RUNNER_SLOWEST is `0`, should be a positive number of seconds."},
+      {"TEST_RUNNER_SLOWEST", "-1",
+       "TEST_RUNNER_SLOWEST is `-1`, should be a positive number of seconds."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + std::string(c.value));
+    const Settings settings =
+        read_settings(fake_env({{std::string(c.name), std::string(c.value)}}));
+    const std::string fault =
+        c.name == "TEST_RUNNER_STATUS" ? fault_of(settings.status) : fault_of(settings.slowest);
+    EXPECT_EQ(fault, c.fault);
+  }
+  EXPECT_EQ(*read_settings(fake_env({{"TEST_RUNNER_STATUS", "never"}})).status,
+            StatusSetting::kNever);
+  EXPECT_EQ(**read_settings(fake_env({{"TEST_RUNNER_SLOWEST", "0.25"}})).slowest,
+            std::chrono::milliseconds(250));
 }
 
 // The boolean settings: any value but "0" is on, the empty one included;

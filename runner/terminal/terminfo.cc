@@ -24,11 +24,15 @@ constexpr std::array<std::pair<std::string_view, std::size_t>, 4> kNumberIndex{{
     {"colors", 13},
     {"pairs", 14},
 }};
-constexpr std::array<std::pair<std::string_view, std::size_t>, 8> kStringIndex{{
+constexpr std::array<std::pair<std::string_view, std::size_t>, 12> kStringIndex{{
+    {"cr", 2},
+    {"el", 6},
+    {"cuu1", 19},
     {"bold", 27},
     {"sgr0", 39},
     {"sgr", 131},
     {"op", 297},
+    {"cuf", 112},
     {"setf", 302},
     {"setb", 303},
     {"setaf", 359},

@@ -39,7 +39,8 @@ class TerminfoEntry {
   // none when the entry does not have it (absent or cancelled). Standard
   // capabilities are known by name only for the few this program uses:
   // numbers cols, lines, colors, pairs; strings sgr0, sgr, op, setaf, setab,
-  // setf, setb, bold; booleans am, xon.
+  // setf, setb, bold, and cr, el, cuu1, cuf (the status line's moves);
+  // booleans am, xon.
   bool has_flag(std::string_view name) const;
   std::optional<std::int32_t> number(std::string_view name) const;
   std::optional<std::string> string(std::string_view name) const;
