@@ -22,6 +22,7 @@
 #include "runner/report/formats.h"
 #include "runner/report/io_error.h"
 #include "runner/report/log_file.h"
+#include "runner/report/slowest.h"
 #include "runner/report/stdout_sink.h"
 #include "runner/selection.h"
 #include "runner/settings.h"
@@ -231,6 +232,12 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (log) events.add(*log);
   events.add(*writer);
   if (status) events.add(*status);
+  // After the summary, the tests that took the run's time.
+  std::unique_ptr<SlowestTests> slowest;
+  if (options.format == Format::kPretty && *settings.slowest) {
+    slowest = std::make_unique<SlowestTests>(report_sink, **settings.slowest);
+    events.add(*slowest);
+  }
   if (xml) events.add(*xml);
 
   // Before the run starts any thread, so that every thread inherits the

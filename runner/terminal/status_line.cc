@@ -182,8 +182,7 @@ platform::Status StatusLine::hide_locked() {
 void StatusLine::draw_locked() {
   if (ended_ || colored_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (last_draw_ != std::chrono::steady_clock::time_point{} &&
-      now - last_draw_ < options_.period) {
+  if (last_draw_ != std::chrono::steady_clock::time_point{} && now - last_draw_ < options_.period) {
     return;
   }
   const int width = options_.width ? options_.width().value_or(kDefaultWidth) : kDefaultWidth;

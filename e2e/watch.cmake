@@ -1,0 +1,22 @@
+# End-to-end cases of the run as people watch it, on the paced table
+# (fixtures/paced_table), whose tests take known times: the slowest tests
+# after the summary, and the settings that stop a run before it starts.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+set(watch_times ": [0-9]+\\.[0-9][0-9]s\n" ": <T>s\n")
+
+# watch_case(NAME [ARGS ...] [ENV ...])
+function(watch_case name)
+  cmake_parse_arguments(ARG "" "" "ARGS;ENV" ${ARGN})
+  add_golden_case(NAME watch_${name} EXE paced_table ARGS ${ARG_ARGS} ENV ${ARG_ENV}
+                  REPLACE ${watch_times} GOLDEN watch/${name}.txt)
+endfunction()
+
+watch_case(slowest ARGS --test-threads 4 ENV TEST_RUNNER_SLOWEST=1)
+# A run of one test lists none; terse never does.
+watch_case(slowest_one_test ARGS --exact encodes_the_video ENV TEST_RUNNER_SLOWEST=1)
+watch_case(slowest_terse ARGS --test-threads 1 -q ENV TEST_RUNNER_SLOWEST=1 PACED_TABLE_SCALE=0)
+watch_case(slowest_bad ENV TEST_RUNNER_SLOWEST=fast)
+watch_case(status_bad ENV TEST_RUNNER_STATUS=always)
