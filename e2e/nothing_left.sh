@@ -1,10 +1,14 @@
 # Sourced by the end-to-end case scripts that run a program with a private
 # TMPDIR: check_nothing_left DIR fails (through the script's own `fail`)
-# when a process started with TMPDIR=DIR still runs two seconds after the
-# run, whatever started it (the product, or what the product left behind),
-# or when anything is left in DIR.
+# when a process started with TMPDIR=DIR, or with a directory below it (a
+# test's own process has one), still runs two seconds after the run,
+# whatever started it (the product, or what the product left behind), or
+# when anything is left in DIR.
 processes_with_env() {
   { grep -lxzsF "$1" /proc/[0-9]*/environ || true; } | wc -l
+}
+processes_with_env_below() {
+  { grep -lzsF "$1/" /proc/[0-9]*/environ || true; } | wc -l
 }
 
 # check_no_process NAME=VALUE: no process whose environment holds exactly
@@ -21,8 +25,10 @@ check_no_process() {
 }
 
 check_nothing_left() {
-  local dir=$1
+  local dir=$1 below
   check_no_process "TMPDIR=$dir"
+  below=$(processes_with_env_below "TMPDIR=$dir")
+  [ "$below" -eq 0 ] || fail "$below processes started with a TMPDIR in $dir still run"
   local left
   left=$(ls -A "$dir")
   [ -z "$left" ] || fail "left in TMPDIR: $left"

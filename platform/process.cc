@@ -28,13 +28,19 @@
 //                                                 its start to after its reap;
 //                                                 the last to end kills and
 //                                                 reaps what runs left behind
+//
+// and uses channel_secret() and split_token() from here.
 #include "platform/process.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <thread>
+
+#include "platform/file.h"
 
 namespace platform {
 namespace {
@@ -75,6 +81,37 @@ class RunningChild {
  private:
   std::atomic<std::intptr_t>* slot_ = nullptr;
 };
+
+// A secret of this process, drawn once: every channel variable and fork
+// server variable it sets carries it, and the channel or the server's
+// requests repeat it, so that the other side tells a link of ours from a
+// variable that merely has the name. 32 hex digits.
+const std::string& channel_secret() {
+  static const std::string secret = [] {
+    std::uint64_t words[2] = {0, 0};
+    if (!os_random_bytes(words, sizeof words)) {
+      // No random source: still distinct per process and per start.
+      words[0] =
+          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+      words[1] = reinterpret_cast<std::uintptr_t>(&words);
+    }
+    char hex[33];
+    std::snprintf(hex, sizeof hex, "%016llx%016llx", static_cast<unsigned long long>(words[0]),
+                  static_cast<unsigned long long>(words[1]));
+    return std::string(hex);
+  }();
+  return secret;
+}
+
+// Splits a channel or server variable's value, "WHERE:SECRET", into its two
+// parts; none when there is no colon or either part is empty.
+std::optional<std::pair<std::string_view, std::string_view>> split_token(std::string_view token) {
+  const std::size_t colon = token.find(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 1 == token.size()) {
+    return std::nullopt;
+  }
+  return std::pair(token.substr(0, colon), token.substr(colon + 1));
+}
 
 }  // namespace
 }  // namespace platform

@@ -134,42 +134,75 @@ struct ChannelRun {
   // The variable of the child's environment that names its end of the
   // channel, for InheritedChannel::take.
   std::string channel_variable;
+  // What the child reads first on its channel (InheritedChannel::request):
+  // in place, whole, before the child starts, so that it never waits for
+  // it. At most kChannelRequestLimit bytes.
+  std::string request;
   // Whether the child writes to our standard output and error instead of
   // the one pipe whose bytes come back in `out`.
   bool inherit_output = false;
   RunLimits limits;
 };
 
+// The longest request a channel carries: what a pipe's or socket's buffer
+// holds on every system, so that it is written before the child starts.
+inline constexpr std::size_t kChannelRequestLimit = 4000;
+
 // Starts `argv[0]` with `env` like run_piped, with an empty standard input
-// and one more pipe, the channel, whose writing end the child inherits and
-// finds named in `how.channel_variable` (set in the environment it gets).
-// Its standard output and standard error share one pipe, so `out` holds
-// what it printed on both in the order written (`err` stays empty), unless
-// `how.inherit_output` gives it ours. What it wrote on the channel comes
-// back in `channel`. Limits, tree kill and errors as run_piped; a child
-// still running at the time limit ends with RunEnd::kTimedOut.
+// and one more two-way link, the channel, whose end the child inherits and
+// finds named in `how.channel_variable` (set in the environment it gets,
+// with a secret of this process that the channel repeats, so that a child
+// tells a channel of ours from a variable that came from elsewhere). The
+// child reads `how.request` there, and what it writes comes back in
+// `channel`. Its standard output and standard error share one pipe, so
+// `out` holds what it printed on both in the order written (`err` stays
+// empty), unless `how.inherit_output` gives it ours. Limits, tree kill and
+// errors as run_piped; a child still running at the time limit ends with
+// RunEnd::kTimedOut.
 Result<ProcessResult> run_with_channel(const std::vector<std::string>& argv, const EnvList& env,
                                        const ChannelRun& how);
 
-// The writing end of the channel a parent opened for this process with
-// run_with_channel. Taking it makes it private to this process: programs
-// the process starts do not inherit it. Closed by the destructor.
+// This process's end of the channel a parent opened for it with
+// run_with_channel or ForkServer::run. Taking it makes it private to this
+// process: programs the process starts do not inherit it. Closed by the
+// destructor.
 class InheritedChannel {
  public:
   // Takes the channel that `token` (the value of the channel variable)
-  // names. Fails for a token that names no open descriptor or handle.
+  // names, with the request the parent put on it. Never waits: fails
+  // (kind InvalidInput, or the system's error) for a token that is not of
+  // the form the parent writes, for a descriptor or handle that is not such
+  // a channel (a file, a terminal, nothing open), and for one that does not
+  // hold a whole request that begins with the token's secret; so that a
+  // variable inherited from elsewhere is an error and never a wait.
   static Result<InheritedChannel> take(std::string_view token);
   InheritedChannel(InheritedChannel&& other) noexcept;
   InheritedChannel& operator=(InheritedChannel&&) = delete;
   InheritedChannel(const InheritedChannel&) = delete;
   ~InheritedChannel();
+  // What the parent asked, ChannelRun::request.
+  const std::string& request() const { return request_; }
   // Writes all of `bytes`; the first OS error otherwise.
   Status write(std::string_view bytes);
 
  private:
-  explicit InheritedChannel(std::intptr_t end) : end_(end) {}
+  InheritedChannel(std::intptr_t end, std::string request)
+      : end_(end), request_(std::move(request)) {}
   std::intptr_t end_;  // a descriptor or a handle; -1 when moved from
+  std::string request_;
 };
+
+// Whether `error` says that this process, or the system, has no descriptor
+// (handle) left to open: EMFILE and ENFILE, ERROR_TOO_MANY_OPEN_FILES. Such
+// a start may succeed once another child has ended.
+bool out_of_descriptors(const Error& error);
+
+// How many children of run_with_channel (`through_server` false) or of
+// ForkServer::run (true, counting the server's own descriptors too) this
+// process can have running at once within its limit of open descriptors,
+// given those open now and `reserve` more that the caller keeps for itself;
+// none where the system sets no such limit (Windows).
+std::optional<std::uint64_t> channel_children_room(bool through_server, std::uint64_t reserve);
 
 // Children that are forks of one copy of a program, started once, instead
 // of new starts of the program: for a caller that starts its own program
@@ -183,8 +216,9 @@ class InheritedChannel {
 class ForkServer {
  public:
   // Starts `argv` with exactly `env`, plus `variable` naming the server's
-  // end of the requests, for the program to hand to serve_forks. The server
-  // leads a process group of its own, reads the null device and writes its
+  // end of the requests with a secret of this process that the requests
+  // repeat, for the program to hand to serve_forks. The server leads a
+  // process group of its own, reads the null device and writes its
   // standard output there; its standard error is ours.
   static Result<std::unique_ptr<ForkServer>> start(const std::vector<std::string>& argv,
                                                    EnvList env, std::string_view variable);
@@ -206,13 +240,16 @@ class ForkServer {
   std::mutex mutex_;        // one request at a time
 };
 
-// The fork server's side: when `variable` is set, serves the requests on the
-// end it names until the client is gone, and answers true; false at once
-// when it is not set. In each child, with the request's environment set,
-// `variable` unset and the standard streams and channel in place, `child`
-// runs, and what it answers is the child's exit status (through exit()).
-// Called first thing by the program, before it starts any thread.
-bool serve_forks(std::string_view variable, const std::function<int()>& child);
+// The fork server's side: when `variable` is set, removes it from the
+// environment, serves the requests on the end it names until the client is
+// gone, and answers true; false at once when it is not set. A value that
+// names no server end of ForkServer::start's (a variable inherited from
+// elsewhere; always on Windows) is an error at once, never a wait. In each
+// child, with the request's environment set and the standard streams and
+// channel in place, `child` runs, and what it answers is the child's exit
+// status (through exit()). Called first thing by the program, before it
+// starts any thread.
+Result<bool> serve_forks(std::string_view variable, const std::function<int()>& child);
 
 // How a child's ending reads after "the test's process ended ", when it was
 // not an ordinary exit: "by SIGSEGV (segmentation fault)" for a POSIX

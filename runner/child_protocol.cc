@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace runner {
@@ -34,7 +35,62 @@ std::optional<std::uint64_t> whole_number(std::string_view text) {
   return value;
 }
 
+// The request's flags and their words.
+struct FlagWord {
+  bool ChildRequest::*flag;
+  std::string_view word;
+};
+constexpr FlagWord kFlagWords[] = {
+    {&ChildRequest::capture, "capture"},         {&ChildRequest::report_time, "report-time"},
+    {&ChildRequest::ensure_time, "ensure-time"}, {&ChildRequest::measure, "measure"},
+    {&ChildRequest::hinted, "hinted"},
+};
+
 }  // namespace
+
+std::string encode_child_request(const ChildRequest& request) {
+  std::string flags;
+  for (const FlagWord& f : kFlagWords) {
+    if (!(request.*f.flag)) continue;
+    if (!flags.empty()) flags += ',';
+    flags += f.word;
+  }
+  return "run " + std::to_string(request.index) + " " + (flags.empty() ? "-" : flags) + " " +
+         std::to_string(request.name.size()) + "\n" + request.name;
+}
+
+std::optional<ChildRequest> decode_child_request(std::string_view bytes) {
+  const std::size_t line_end = bytes.find('\n');
+  if (line_end == std::string_view::npos) return std::nullopt;
+  std::string_view head = bytes.substr(0, line_end);
+  const std::string_view name = bytes.substr(line_end + 1);
+  const auto tag = take_word(head);
+  const auto index_word = take_word(head);
+  auto flags = take_word(head);
+  if (!tag || *tag != "run" || !index_word || !flags) return std::nullopt;
+  const auto index = whole_number(*index_word);
+  const auto length = whole_number(head);
+  if (!index || !length || *length != name.size()) return std::nullopt;
+  ChildRequest request;
+  request.index = *index;
+  request.name = std::string(name);
+  if (*flags == "-") return request;
+  for (;;) {
+    const std::size_t comma = flags->find(',');
+    const std::string_view word = flags->substr(0, comma);
+    bool known = false;
+    for (const FlagWord& f : kFlagWords) {
+      if (f.word == word) {
+        request.*f.flag = true;
+        known = true;
+      }
+    }
+    if (!known) return std::nullopt;
+    if (comma == std::string_view::npos) break;
+    flags->remove_prefix(comma + 1);
+  }
+  return request;
+}
 
 std::string encode_child_result(const ChildResult& result) {
   std::string record = "result ";

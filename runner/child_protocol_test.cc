@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace runner {
 namespace {
 
@@ -54,6 +56,32 @@ TEST(ChildProtocol, RecordsCutShortOrMalformedAreNone) {
       "result ok  - - 0\n",
   };
   for (std::string_view record : malformed) EXPECT_FALSE(decode_child_result(record)) << record;
+}
+
+// A request names its test by index with the name's bytes, whatever they
+// are, and its flags by word.
+TEST(ChildProtocol, RequestsComeBackAsSent) {
+  ChildRequest all;
+  all.index = 12;
+  all.name = std::string("nul \0 line\n \xff", 15);
+  all.capture = all.report_time = all.ensure_time = all.measure = all.hinted = true;
+  ChildRequest none;
+  none.name = "a";
+  for (const ChildRequest& sent : {all, none}) {
+    const std::optional<ChildRequest> got = decode_child_request(encode_child_request(sent));
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->index, sent.index);
+    EXPECT_EQ(got->name, sent.name);
+    EXPECT_EQ(
+        std::tuple(got->capture, got->report_time, got->ensure_time, got->measure, got->hinted),
+        std::tuple(sent.capture, sent.report_time, sent.ensure_time, sent.measure, sent.hinted));
+  }
+  EXPECT_EQ(encode_child_request(none), "run 0 - 1\na");
+  const std::string_view malformed[] = {
+      "run 0 - 1\nab",       "run 0 - 2\na",  "run x - 1\na", "run 0 capture,bogus 1\na",
+      "run 0 capture, 1\na", "walk 0 - 1\na", "run 0 - 1",    "run 0 1\na",
+  };
+  for (std::string_view bytes : malformed) EXPECT_FALSE(decode_child_request(bytes)) << bytes;
 }
 
 }  // namespace

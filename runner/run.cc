@@ -79,8 +79,11 @@ std::optional<std::uint64_t> shuffle_seed(const RunOptions& options, std::string
 }
 
 // Runs the selected tests on `workers` threads, every event to `events`.
+// `stop_children` ends the tests' own processes of an abandoned run (process
+// mode); empty: the platform's running children are stopped.
 int run_selected(std::span<const TestDescriptor> table, const RunOptions& options,
                  const Settings& settings, std::uint64_t workers, TestExecutor execute,
+                 const std::function<void(std::chrono::milliseconds)>& stop_children,
                  const std::shared_ptr<Board>& board, RunEvents& events) {
   const auto start = std::chrono::steady_clock::now();
   Selection selection = select_tests(table, options);
@@ -130,7 +133,13 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   if (result.abandoned_tests && !result.interrupted) run_abandoned_exit_handlers();
   // The processes the abandoned tests started (a test's own, in process
   // mode) get the time to put right what they made, then go.
-  if (result.abandoned_tests) platform::stop_running_children(kChildStopGrace);
+  if (result.abandoned_tests) {
+    if (stop_children) {
+      stop_children(kChildStopGrace);
+    } else {
+      platform::stop_running_children(kChildStopGrace);
+    }
+  }
   if (const auto interrupt = watched_interruption().close()) end_process_by(*interrupt);
   // Tests abandoned by fail fast or by a stop still run on their threads:
   // end the process now instead of tearing down state they may be using.
@@ -169,7 +178,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
 
   // Report set-up: worker count, sink and colours, log file.
   if (!settings.backtrace) return coordinator_failure(settings.backtrace.error().message());
-  const auto workers = worker_count(options, settings.threads, platform::available_processors());
+  auto workers = worker_count(options, settings.threads, platform::available_processors());
   if (!workers.ok()) return coordinator_failure(workers.error().message());
   const auto& isolation = settings.isolation;
   if (!isolation.ok()) return coordinator_failure(isolation.error().message());
@@ -213,6 +222,15 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     }
   }
   Sink& report_sink = status ? static_cast<Sink&>(*status) : *sink;
+  // Process mode may run fewer tests at once than asked (the descriptor
+  // limit); the report is told the count that runs.
+  std::optional<ProcessMode> process;
+  if (isolation.value().mode == Isolation::kProcess) {
+    auto made = process_mode(isolation.value(), table, workers.value());
+    if (!made.ok()) return coordinator_failure(made.error().message());
+    process = std::move(made.value());
+    workers = process->workers;
+  }
   WriterSettings writer_settings;
   writer_settings.color_on = color_on;
   writer_settings.time = options.time;
@@ -248,12 +266,6 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     // std::cout and std::cerr go through the per-thread capture.
     install_stream_capture();
   }
-  TestExecutor execute;
-  if (isolation.value().mode == Isolation::kProcess) {
-    auto made = child_process_executor(isolation.value());
-    if (!made.ok()) return coordinator_failure(made.error().message());
-    execute = std::move(made.value());
-  }
   // The tests in flight: kept by the dispatcher, read by the crash recorder.
   const auto board = std::make_shared<Board>();
   // A crash of the process finishes the console's report and the XML file.
@@ -262,8 +274,9 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (xml) crash_targets.push_back({xml.get(), &xml->file()});
   InstalledCrashRecorder crash(events, board, std::move(crash_targets), options.show_output,
                                table.size());
-  return run_selected(table, options, settings, workers.value(), std::move(execute), board,
-                      crash.events());
+  return run_selected(table, options, settings, workers.value(),
+                      process ? process->execute : TestExecutor(),
+                      process ? process->stop : nullptr, board, crash.events());
 }
 
 int test_main(int argc, char** argv, std::span<const TestDescriptor> table) {

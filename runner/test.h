@@ -72,9 +72,9 @@ struct TestDescriptor {
 
 // The registered tests, sorted by name, gathered on the first call. Two
 // registrations of one name abort the program with a message naming it. In
-// a test's own process (TEST_RUNNER_ISOLATION=process) only the test that
-// process runs, or none when no test has its name: the runner that started
-// it has gathered and checked the whole table.
+// a test's own process started anew (TEST_RUNNER_ISOLATION=process) only the
+// test that process runs, or none when no test has its name: the runner that
+// started it has gathered and checked the whole table.
 std::span<const TestDescriptor> registered_tests();
 
 // The result check of a body that returns a termination code: 0 is success,

@@ -108,7 +108,7 @@ IoStatus PrettyWriter::end_run(const RunTally& tally) {
 
 IoStatus PrettyWriter::write_prefix(Sink& out, const TestDescriptor& desc) {
   std::string prefix = "test ";
-  prefix += desc.name;
+  prefix += display_name(desc.name);
   prefix += " ... ";
   return write_plain(out, prefix);
 }

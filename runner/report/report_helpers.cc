@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/utf8.h"
+#include "runner/debug_render.h"
 
 namespace runner {
 namespace {
@@ -47,8 +48,16 @@ std::string plural_phrase(std::uint64_t count, std::string_view noun) {
   return out;
 }
 
+std::string display_name(std::string_view name) {
+  for (std::size_t pos = 0; pos < name.size();) {
+    const long cp = platform::next_code_point(name, pos);
+    if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)) return debug(name);  // -1: ill-formed
+  }
+  return std::string(name);
+}
+
 IoStatus write_list_entry(Sink& sink, const TestDescriptor& desc, std::string_view kind_word) {
-  std::string line(desc.name);
+  std::string line = display_name(desc.name);
   line += ": ";
   line += kind_word;
   line += "\n";
@@ -64,7 +73,7 @@ IoStatus write_run_header(Sink& sink, std::uint64_t count, std::optional<std::ui
 
 IoStatus write_running_long(Sink& sink, const TestDescriptor& desc) {
   std::string line = "test ";
-  line += desc.name;
+  line += display_name(desc.name);
   line += " has been running for over " + std::to_string(kTestRunningLongSeconds) + " seconds\n";
   return write_plain(sink, line);
 }
@@ -83,7 +92,7 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
     if (entry.output.empty() && !entry.message) continue;
     std::string block = first_block ? "\n---- " : "---- ";
     first_block = false;
-    block += entry.desc->name;
+    block += display_name(entry.desc->name);
     block += " stdout ----\n";
     if (auto s = write_plain(sink, block); !s) return s;
     // The note's ASCII prefix ends any sequence the output left open, so
@@ -99,7 +108,7 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
   std::sort(names.begin(), names.end());  // string_view compares bytes as unsigned
   for (std::string_view name : names) {
     std::string line = "    ";
-    line += name;
+    line += display_name(name);
     line += "\n";
     if (auto s = write_plain(sink, line); !s) return s;
   }

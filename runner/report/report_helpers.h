@@ -30,7 +30,15 @@ std::string seconds_2(std::chrono::nanoseconds time);
 // "1 {noun}" for a count of 1, else "{count} {noun}s" ("0 tests", "7 tests").
 std::string plural_phrase(std::uint64_t count, std::string_view noun);
 
-// A listing line in the human forms: "{name}: {kind word}\n".
+// A test's name as the human forms show it: unchanged when it is well-formed
+// UTF-8 without control characters, as every ordinary name is; otherwise
+// its debug rendering (in double quotes, with the escapes that failure
+// notices give values), so that an escape sequence or a line break in a
+// name never reaches the terminal raw, and bytes that are not UTF-8 show.
+std::string display_name(std::string_view name);
+
+// A listing line in the human forms: "{name}: {kind word}\n", the name as
+// display_name shows it (as everywhere below).
 IoStatus write_list_entry(Sink& sink, const TestDescriptor& desc, std::string_view kind_word);
 
 // The run header: "\nrunning {count} test(s)\n", with " (shuffle seed: {seed})"

@@ -44,6 +44,27 @@ TEST(ReportHelpers, PluralPhrase) {
   EXPECT_EQ(plural_phrase(7, "benchmark"), "7 benchmarks");
 }
 
+// Ordinary names, Unicode and punctuation included, show as they are; a
+// control character (C0, DEL, C1) or bytes that are not UTF-8 anywhere make
+// the whole name show quoted and escaped.
+TEST(ReportHelpers, DisplayNameEscapesOnlyWhatATerminalWouldActOn) {
+  const struct {
+    std::string_view name, shown;
+  } cases[] = {
+      {"first_install_emits_primer", "first_install_emits_primer"},
+      {"Suite/Case.name/0", "Suite/Case.name/0"},
+      {"caf\xC3\xA9 \"quoted\" back\\slash", "caf\xC3\xA9 \"quoted\" back\\slash"},
+      {"esc_\x1b[31m", "\"esc_\\u{1b}[31m\""},
+      {"line\nbreak", "\"line\\nbreak\""},
+      {"tab\there", "\"tab\\there\""},
+      {std::string_view("nul\0inside", 10), "\"nul\\0inside\""},
+      {"del\x7f", "\"del\\u{7f}\""},
+      {"c1_\xC2\x9B", "\"c1_\\u{9b}\""},
+      {"bytes_\xff", "\"bytes_\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(display_name(c.name), c.shown) << c.name;
+}
+
 TEST(ReportHelpers, RunHeaderSingularPluralAndSeed) {
   MemorySink sink;
   ASSERT_TRUE(write_run_header(sink, 1, std::nullopt));

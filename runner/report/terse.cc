@@ -67,7 +67,7 @@ IoStatus TerseWriter::test_finished(const CompletedTest& test, const RunTally& /
     if (auto s = write_progress(); !s) return s;
   }
   ++test_count_;
-  std::string name(test.desc->name);
+  std::string name = display_name(test.desc->name);
   name += " --- ";
   if (auto s = write_plain(sink_, name); !s) return s;
   if (auto s = write_colored(sink_, "FAILED", kRed, color_on_); !s) return s;

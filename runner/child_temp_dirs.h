@@ -1,0 +1,49 @@
+// The temporary directories of the tests' own processes
+// (TEST_RUNNER_ISOLATION=process): one per child, made by the runner under
+// the system's temporary directory before the child starts, and removed by
+// the runner with the platform's safe removal once the child has ended, so
+// that what a test's process leaves there (a product's home, say) never
+// outlives it, even when the process was killed or crashed.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/error.h"
+
+namespace runner {
+
+// The directories of one run, made under one base. Safe from several
+// threads at once.
+class ChildTempDirs {
+ public:
+  // Directories under `base`, made absolute now (a relative TMPDIR would
+  // otherwise move with the working directory). Fails when it cannot be.
+  static platform::Result<ChildTempDirs> under(const std::string& base);
+  ChildTempDirs(ChildTempDirs&& other) noexcept;
+  ChildTempDirs(const ChildTempDirs&) = delete;
+  ChildTempDirs& operator=(const ChildTempDirs&) = delete;
+
+  // A new empty directory of a fresh random name, readable by its owner
+  // only, for one child; an error naming the path when it cannot be made,
+  // and kind Interrupted once close_all() has run.
+  platform::Result<std::string> make();
+  // Removes the directory `make()` gave, with everything in it. An error
+  // names the entry that stayed; a directory close_all() already took is
+  // no error.
+  platform::Status remove(const std::string& path);
+  // Removes every directory still made, and makes no more: for a run that
+  // ends with its tests' processes abandoned, once they have ended.
+  void close_all();
+
+ private:
+  explicit ChildTempDirs(std::string base) : base_(std::move(base)) {}
+  std::string base_;
+  std::mutex mutex_;
+  std::set<std::string> made_;  // made and not yet removed
+  bool closed_ = false;
+};
+
+}  // namespace runner
