@@ -63,7 +63,7 @@ TEST(ChildProtocol, RecordsCutShortOrMalformedAreNone) {
 TEST(ChildProtocol, RequestsComeBackAsSent) {
   ChildRequest all;
   all.index = 12;
-  all.name = std::string("nul \0 line\n \xff", 15);
+  all.name = std::string("nul \0 line\n \xff", 13);
   all.capture = all.report_time = all.ensure_time = all.measure = all.hinted = true;
   ChildRequest none;
   none.name = "a";

@@ -76,13 +76,12 @@ class StartGate {
     }
     changed_.notify_all();
   }
-  // Waits until a child has ended since `ended_before`; false at once when
-  // no other start is under way, which could free a descriptor.
+  // Waits until a child has ended since `ended_before` (true), or until no
+  // start is under way that could free a descriptor (false).
   bool wait_for_an_end(std::uint64_t ended_before) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (running_ == 0 && ended_ == ended_before) return false;
     changed_.wait(lock, [&] { return ended_ != ended_before || running_ == 0; });
-    return true;
+    return ended_ != ended_before;
   }
 
  private:
