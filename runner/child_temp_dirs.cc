@@ -51,8 +51,15 @@ platform::Status ChildTempDirs::remove(const std::string& path) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (made_.erase(path) == 0) return {};
+    ++removing_;
   }
-  return platform::remove_tree(path);
+  platform::Status removed = platform::remove_tree(path);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --removing_;
+  }
+  removed_.notify_all();
+  return removed;
 }
 
 void ChildTempDirs::close_all() {
@@ -63,6 +70,9 @@ void ChildTempDirs::close_all() {
     left.swap(made_);
   }
   for (const std::string& path : left) (void)platform::remove_tree(path);
+  // A removal under way on a test's thread ends before the process does.
+  std::unique_lock<std::mutex> lock(mutex_);
+  removed_.wait(lock, [this] { return removing_ == 0; });
 }
 
 }  // namespace runner

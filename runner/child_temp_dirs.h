@@ -6,6 +6,8 @@
 // outlives it, even when the process was killed or crashed.
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -22,7 +24,7 @@ class ChildTempDirs {
   // Directories under `base`, made absolute now (a relative TMPDIR would
   // otherwise move with the working directory). Fails when it cannot be.
   static platform::Result<ChildTempDirs> under(const std::string& base);
-  ChildTempDirs(ChildTempDirs&& other) noexcept;
+  ChildTempDirs(ChildTempDirs&& other) noexcept;  // not while in use
   ChildTempDirs(const ChildTempDirs&) = delete;
   ChildTempDirs& operator=(const ChildTempDirs&) = delete;
 
@@ -34,15 +36,18 @@ class ChildTempDirs {
   // names the entry that stayed; a directory close_all() already took is
   // no error.
   platform::Status remove(const std::string& path);
-  // Removes every directory still made, and makes no more: for a run that
-  // ends with its tests' processes abandoned, once they have ended.
+  // Removes every directory still made, makes no more, and waits for the
+  // removals under way on other threads: for a run that ends with its
+  // tests' processes abandoned, once they have ended.
   void close_all();
 
  private:
   explicit ChildTempDirs(std::string base) : base_(std::move(base)) {}
   std::string base_;
   std::mutex mutex_;
+  std::condition_variable removed_;
   std::set<std::string> made_;  // made and not yet removed
+  std::size_t removing_ = 0;    // removals under way
   bool closed_ = false;
 };
 
