@@ -2,7 +2,6 @@
 if(NOT CMAKE_CROSSCOMPILING OR NOT WIN32)
   return()
 endif()
-
 # Names no macro could give run in processes of their own as on threads,
 # shown escaped, and a test that starts its own executable finds it working
 # (the host's goldens); each test's process has its own temporary directory
