@@ -331,15 +331,20 @@ for ((run = 1; run <= runs; run++)); do
   fi
   if [ "$action" = mount ]; then
     # The mount point is left in place, neither entered nor unmounted; with
-    # the namespace gone, what is left of each home is an empty "mnt".
+    # the namespace gone, what is left of each home is an empty "mnt" (in
+    # process mode inside the test's own directory, which then holds the
+    # home alone).
     if grep -qF " $dir/" /proc/self/mountinfo; then
       problems+=("a mount of the run is seen outside its namespace")
     fi
-    for home in "$dir"/tmp/.[!.]* "$dir"/tmp/*; do
+    for home in "$dir"/tmp/test_runner-*/.[!.]* "$dir"/tmp/.[!.]* "$dir"/tmp/*; do
       [ -e "$home" ] || continue
       if [ "$(ls -A "$home")" = mnt ] && rmdir "$home/mnt" 2>/dev/null; then
         rmdir "$home"
       fi
+    done
+    for own in "$dir"/tmp/test_runner-*; do
+      [ -d "$own" ] && rmdir "$own" 2>/dev/null
     done
   fi
   if [ -n "$(ls -A "$dir/tmp")" ]; then
