@@ -135,7 +135,19 @@ void kill_running_children() noexcept {
 }
 
 void stop_running_children(std::chrono::milliseconds grace) {
-  kill_running_children();
+  // A child whose start was under way when the stop began enters the table
+  // later: it is asked to end as it appears, and only once, since a second
+  // request to a child of run_with_channel would cut its clean-up short.
+  std::intptr_t asked[kChildSlots] = {};
+  const auto ask_new_ones = [&asked] {
+    for (std::size_t i = 0; i < kChildSlots; ++i) {
+      const std::intptr_t token = running_children[i].load();
+      if (token == 0 || token == asked[i]) continue;
+      kill_tree(token);
+      asked[i] = token;
+    }
+  };
+  ask_new_ones();
   const auto until = std::chrono::steady_clock::now() + grace;
   const auto any_running = [] {
     return std::any_of(std::begin(running_children), std::end(running_children),
@@ -143,6 +155,7 @@ void stop_running_children(std::chrono::milliseconds grace) {
   };
   while (any_running() && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ask_new_ones();
   }
   for (auto& slot : running_children) {
     if (const std::intptr_t token = slot.load(); token != 0) kill_tree(hard_token(token));
