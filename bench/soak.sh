@@ -7,7 +7,8 @@
 # own); of the run: a
 # signal that ends a process by default, SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 # SIGUSR1 and the rest, to the suite at a random moment once its first
-# product runs, fail fast with several workers; of a test table: a test
+# product runs, fail fast with several workers, a product that kills a
+# test's own process in process mode; of a test table: a test
 # that calls exit() or quick_exit() while another holds a home and runs a
 # product, after a third failed), in a random report format and worker
 # count. Every run starts with every signal at its default (env
@@ -96,7 +97,8 @@ echo "soak: $runs runs, seed $seed, folders under $work"
 # happens to the run (- for nothing, "signal" for a signal to the suite at a
 # random moment, "exit" for the exit table in place of the suite, its test
 # exiting as EXIT_TABLE_HOW says, "mount" for a run in a mount namespace of
-# its own, as root only); extra variables for the suite,
+# its own, as root only; "kill-parent" for a product that kills its parent,
+# a test's own process, with SIGKILL, in process mode); extra variables for the suite,
 # comma-separated (- for none); the outcome the run must report when no
 # signal ended it: ok, failed, or - for either. OUTSIDE stands for the outside folder's path. The hanging
 # products run against a one-second hook limit, so that a hang costs a
@@ -131,6 +133,7 @@ cases=(
   "escape escape - - ok"
   "signal-escape escape signal - -"
   "bind-mount bind-mount:OUTSIDE mount - failed"
+  "kills-its-test-process - kill-parent - failed"
   "exit-0 - exit EXIT_TABLE_HOW=exit:0 failed"
   "exit-3 - exit EXIT_TABLE_HOW=exit:3 failed"
   "quick-exit - exit EXIT_TABLE_HOW=quick_exit:0 failed"
@@ -272,6 +275,12 @@ for ((run = 1; run <= runs; run++)); do
   # Tests on threads, or each in a process of its own on every third run.
   isolation=thread
   [ $((RANDOM % 3)) -eq 0 ] && isolation=process
+  if [ "$action" = kill-parent ]; then
+    # On threads the parent would be the runner itself, whose report then
+    # dies with it: only a test's own process can be killed soundly.
+    isolation=process
+    printf '#!/bin/sh\nkill -KILL $PPID\n' >"$dir/qor"
+  fi
   if [ "$action" = exit ]; then
     # The failing test, the home's holder and the exiting test at once.
     program=$exit_table
