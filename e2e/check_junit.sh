@@ -6,15 +6,25 @@
 # Prints what junit2json saw as one JSON object, so a caller can compare it:
 #   {"tests":N,"failures":N,"skipped":N,"testcases":[{"classname":..,"name":..,
 #    "time":..,"failure":{"type":..,"message":..}|null,"system_out":"..."|null}]}
+# (with --whole, a failure holds its "text" too, and each case says
+# "skipped":{"message":..}|null)
 # and fails when junitparser saw anything else.
-# Usage: check_junit.sh FILE
+# Usage: check_junit.sh [--whole] FILE
+#   --whole  the document lists every test (the XML_OUTPUT_FILE layout): the
+#            counts must be those of its testcase, failure and skipped
+#            elements, as junitparser counts them
 #        check_junit.sh --schema   prints the schema's path, or says that
 #                                  validation is skipped and exits with 77
 # SCHEMA names the schema; by default it is shared/junit/junit-10.xsd beside
 # the checkout, when it is there. TOOLS overrides the folder holding
 # node_modules.
 set -euo pipefail
-file=${1:?usage: check_junit.sh FILE | --schema}
+whole=false
+if [ "${1:-}" = --whole ]; then
+  whole=true
+  shift
+fi
+file=${1:?usage: check_junit.sh [--whole] FILE | --schema}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
@@ -61,11 +71,11 @@ if [ ! -f "$module" ]; then
   echo "check_junit: $module missing; run scripts/setup.d/machine.sh" >&2
   exit 1
 fi
-view=$(node --input-type=module - "$module" "$file" <<'JS'
+view=$(node --input-type=module - "$module" "$file" "$whole" <<'JS'
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 
-const [modulePath, file] = process.argv.slice(2);
+const [modulePath, file, whole] = process.argv.slice(2);
 const { parse } = await import(pathToFileURL(modulePath).href);
 // Keep every attribute a string: the default number parsing would turn a
 // test named "0001" into 1.
@@ -82,7 +92,12 @@ console.log(JSON.stringify({
     classname: c.classname,
     name: c.name,
     time: c.time,
-    failure: c.failure ? { type: c.failure[0].type, message: c.failure[0].message ?? null } : null,
+    failure: c.failure ? {
+      type: c.failure[0].type,
+      message: c.failure[0].message ?? null,
+      ...(whole === 'true' ? { text: c.failure[0].inner ?? null } : {}),
+    } : null,
+    ...(whole === 'true' ? { skipped: c.skipped ? { message: c.skipped[0].message ?? null } : null } : {}),
     system_out: text(c['system-out']),
   })),
 }));
@@ -92,9 +107,9 @@ echo "$view"
 
 # The second consumer reads the report itself and must see what the first saw.
 # Debian's own interpreter, which has the package.
-/usr/bin/python3 - "$file" "$view" <<'PY'
+/usr/bin/python3 - "$file" "$view" "$whole" <<'PY'
 import json, sys
-from junitparser import Failure, JUnitXml, TestSuite
+from junitparser import Failure, JUnitXml, Skipped, TestSuite
 
 # An XML parser reads a carriage return in the document as a line feed, as
 # the standard asks (the writer leaves carriage returns as they are, and
@@ -107,7 +122,7 @@ def text(value):
         return {k: text(v) for k, v in value.items()}
     return value
 
-file, view = sys.argv[1], json.loads(sys.argv[2])
+file, view, whole = sys.argv[1], json.loads(sys.argv[2]), sys.argv[3] == "true"
 doc = JUnitXml.fromfile(file)
 suites = [doc] if isinstance(doc, TestSuite) else list(doc)
 if len(suites) != 1:
@@ -123,13 +138,19 @@ seen = {
 }
 for c in cases:
     failure = next((r for r in c.result if isinstance(r, Failure)), None)
-    seen["testcases"].append(text({
+    skipped = next((r for r in c.result if isinstance(r, Skipped)), None)
+    case = {
         "classname": c.classname,
         "name": c.name,
         "time": c.time,
         "failure": None if failure is None else {"type": failure.type, "message": failure.message},
         "system_out": c.system_out,
-    }))
+    }
+    if whole:
+        if failure is not None:
+            case["failure"]["text"] = failure.text
+        case["skipped"] = None if skipped is None else {"message": skipped.message}
+    seen["testcases"].append(text(case))
 expected = {
     "tests": view["tests"],
     "failures": view["failures"],
@@ -137,6 +158,15 @@ expected = {
     "failed cases": view["failures"],
     "testcases": [text(dict(c, time=float(c["time"]))) for c in view["testcases"]],
 }
+if whole:
+    elements = {
+        "tests": len(cases),
+        "failures": seen["failed cases"],
+        "skipped": sum(any(isinstance(r, Skipped) for r in c.result) for c in cases),
+    }
+    attributes = {k: seen[k] for k in elements}
+    if elements != attributes:
+        sys.exit(f"check_junit: the counts {attributes} are not those of the elements {elements}")
 if seen != expected:
     print("check_junit: junitparser read the report otherwise than junit2json:", file=sys.stderr)
     print("  junit2json:  " + json.dumps(expected, sort_keys=True), file=sys.stderr)

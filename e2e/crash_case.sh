@@ -3,7 +3,8 @@
 # one, in the runner's own process, and checks that the crash costs no
 # report: the runner dies by the crash's signal, standard error names the
 # test and the signal after what the test printed, the console report is complete in its format, and the
-# XML_OUTPUT_FILE document is whole and valid, with the crashed test failed.
+# XML_OUTPUT_FILE document is whole and valid, with the crashed test failed
+# and every test listed (one never started as not run).
 #
 # Usage: crash_case.sh EXE TEST SIGNAL FORMAT WORKERS
 #   EXE      the crash_table executable
@@ -86,18 +87,23 @@ case $format in
     ;;
   junit)
     "$here/check_junit.sh" "$work/report" >"$work/view" || { show; fail "bad JUnit report"; }
-    cmp -s "$work/report" "$work/out.xml" || fail "the console document and XML_OUTPUT_FILE differ"
     ;;
   *) fail "unknown format $format" ;;
 esac
 
 [ ! -e "$work/out.xml.tmp" ] || fail "XML_OUTPUT_FILE left its .tmp behind"
-"$here/check_junit.sh" "$work/out.xml" >"$work/xml_view" || fail "XML_OUTPUT_FILE is not a sound JUnit document"
+"$here/check_junit.sh" --whole "$work/out.xml" >"$work/xml_view" ||
+  fail "XML_OUTPUT_FILE is not a sound JUnit document"
 jq -e --arg t "$test" --arg m "$message" \
   'any(.testcases[]; .name == $t and .failure.message == $m) and .failures >= 1' \
   "$work/xml_view" >/dev/null || fail "XML_OUTPUT_FILE has no failed $test: $(cat "$work/xml_view")"
+# Every test is listed; with one worker the last never started.
 if [ "$workers" = 1 ]; then
-  jq -e '[.testcases[].name] == ["a_passes", "'"$test"'"] and .tests == 3 and .failures == 1' \
+  jq -e '[.testcases[].name] == ["a_passes", "'"$test"'", "h_fails"] and .tests == 3 and
+    .failures == 1 and .testcases[2].skipped.message == "not run: the test process crashed"' \
+    "$work/xml_view" >/dev/null || fail "XML_OUTPUT_FILE holds: $(cat "$work/xml_view")"
+else
+  jq -e '([.testcases[].name] | sort) == (["a_passes", "'"$test"'", "h_fails"] | sort)' \
     "$work/xml_view" >/dev/null || fail "XML_OUTPUT_FILE holds: $(cat "$work/xml_view")"
 fi
 echo "crash_case: $test (SIG$signal) in $format with $workers workers: report complete"

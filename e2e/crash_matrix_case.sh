@@ -293,8 +293,9 @@ expected: $kind $text"
 }
 
 # check_junit_file FILE WHAT: the document validates and reads right.
+# check_junit_file FILE WHAT [--whole]
 check_junit_file() {
-  "$here/check_junit.sh" "$1" >"$work/junit-view" ||
+  "$here/check_junit.sh" ${3:-} "$1" >"$work/junit-view" ||
     { cat "$1" >&2; fail "$2: the JUnit document does not read right"; }
   "$here/report_view.py" junit-view "$work/junit-view" >"$work/view-$2"
   check_view "$work/view-$2" "$2"
@@ -320,7 +321,7 @@ case $console_format in
 esac
 if [ "$format" = xmlfile ]; then
   [ -s "$work/report.xml" ] || fail "XML_OUTPUT_FILE was not written"
-  check_junit_file "$work/report.xml" "XML_OUTPUT_FILE"
+  check_junit_file "$work/report.xml" "XML_OUTPUT_FILE" --whole
 fi
 
 if $windows; then

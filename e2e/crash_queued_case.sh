@@ -42,7 +42,7 @@ run() {
     json) "$here/check_json_lines.sh" "$work/report" >/dev/null || fail "run $n: bad JSON lines" ;;
     junit) "$here/check_junit.sh" "$work/report" >/dev/null || fail "run $n: bad JUnit report" ;;
   esac
-  "$here/check_junit.sh" "$work/out.xml" >/dev/null ||
+  "$here/check_junit.sh" --whole "$work/out.xml" >/dev/null ||
     fail "run $n: XML_OUTPUT_FILE is not a sound JUnit document"
   {
     echo "status: $status"
@@ -51,7 +51,9 @@ run() {
     echo "--- stderr"
     cat "$work/err"
     echo "--- XML_OUTPUT_FILE"
-    cat "$work/out.xml"
+    # Its times, timestamp and host vary from run to run.
+    sed -E 's/ time="[0-9.]+"/ time="<T>"/g; s/timestamp="[0-9T:-]+"/timestamp="<S>"/;
+      s/hostname="[^"]*"/hostname="<H>"/' "$work/out.xml"
   } | sed -E 's/finished in [0-9]+\.[0-9]+s/finished in <T>s/; s/"exec_time": [0-9.]+/"exec_time": <T>/' \
     >"$work/text.$n"
 }

@@ -3,8 +3,8 @@
 # the third test of hang_table never returns, in every format: the runner
 # ends by the signal; the report parses, names t3 as failed by the
 # interrupt, keeps the results that came before, and its counts agree with
-# what it lists; the XML_OUTPUT_FILE document does the same; nothing is left
-# behind.
+# what it lists; the XML_OUTPUT_FILE document does the same and lists every
+# test; nothing is left behind.
 #
 # Usage: cut_short_case.sh HANG_TABLE SIGNAL MODE WORKERS
 #   SIGNAL   INT, TERM or HUP
@@ -69,9 +69,15 @@ check_json() {
 # A JUnit document: it validates and both consumers read it alike
 # (check_junit.sh); t3 is a failure naming the interrupt and the failure
 # count is the failure elements'.
+# With --whole (the XML_OUTPUT_FILE layout) every test is listed and the
+# counts are those of the elements.
 check_junit_document() {
-  local what=$1 file=$2
-  "$here/check_junit.sh" "$file" >"$work/view" || fail "$what: the document is not sound"
+  local what=$1 file=$2 whole=${3:-}
+  "$here/check_junit.sh" $whole "$file" >"$work/view" || fail "$what: the document is not sound"
+  if [ -n "$whole" ]; then
+    jq -e '.tests == 5 and ([.testcases[].name] | sort) == ["t1", "t2", "t3", "t4", "t5"]' \
+      "$work/view" >/dev/null || fail "$what: the document reads $(cat "$work/view")"
+  fi
   jq -e --arg m "$message" '
     (.testcases | map(select(.name == "t3"))[0].failure.message == $m)
     and .failures == (.testcases | map(select(.failure != null)) | length)
@@ -96,7 +102,7 @@ for format in pretty terse json junit; do
     json) check_json "$work/$format.out" ;;
     junit) check_junit_document "the junit report" "$work/$format.out" ;;
   esac
-  check_junit_document "$format: XML_OUTPUT_FILE" "$work/$format.xml"
+  check_junit_document "$format: XML_OUTPUT_FILE" "$work/$format.xml" --whole
   [ ! -e "$work/$format.xml.tmp" ] || fail "$format: .tmp left beside XML_OUTPUT_FILE"
   check_nothing_left "$work/tmp"
 done

@@ -79,8 +79,14 @@ def junit_view(text):
     view = json.loads(text)
     tests = {}
     for case in view["testcases"]:
+        # The XML_OUTPUT_FILE layout (check_junit.sh --whole) lists ignored
+        # and never-started tests as skipped: no result, as elsewhere; and a
+        # failure's text holds its notice, then the captured output.
+        if case.get("skipped"):
+            continue
         failure = case["failure"]
-        add(tests, case["name"], "failed" if failure else "ok", case["system_out"] or "",
+        text = case["system_out"] or (failure.get("text") if failure else None) or ""
+        add(tests, case["name"], "failed" if failure else "ok", text,
             failure["message"] if failure else None)
     # The tests attribute counts the selected tests, run or not (a run cut
     # short lists fewer), so the document states no number passed.

@@ -55,13 +55,12 @@ case $format in
     ;;
   junit)
     "$here/check_junit.sh" "$work/report" >/dev/null || { show; fail "bad JUnit report"; }
-    cmp -s "$work/report" "$work/out.xml" || fail "the console document and XML_OUTPUT_FILE differ"
     ;;
   *) fail "unknown format $format" ;;
 esac
 
 [ ! -e "$work/out.xml.tmp" ] || fail "XML_OUTPUT_FILE left its .tmp behind"
-"$here/check_junit.sh" "$work/out.xml" >"$work/xml_view" || fail "XML_OUTPUT_FILE is not sound"
+"$here/check_junit.sh" --whole "$work/out.xml" >"$work/xml_view" || fail "XML_OUTPUT_FILE is not sound"
 jq -e --arg t "$test" --arg m "$message" 'any(.testcases[]; .name == $t and .failure.message == $m)' \
   "$work/xml_view" >/dev/null || fail "XML_OUTPUT_FILE has no failed $test: $(cat "$work/xml_view")"
 echo "stack_overflow_case: $format with $workers workers: report complete"

@@ -71,6 +71,10 @@ class Board {
   // Test `id` is reported; it leaves the tests in flight. Called before the
   // test's test_finished event, for the same reason.
   void reported(std::size_t id);
+  // The order the dispatcher starts the tests in (their ids): set once,
+  // before the first start. A test that never starts stays waiting.
+  void plan(std::vector<std::size_t> order) { start_order_ = std::move(order); }
+  std::span<const std::size_t> start_order() const { return start_order_; }
   // The tests started and not reported, in the order they started.
   std::span<const std::size_t> in_flight() const { return in_flight_; }
 
@@ -118,6 +122,7 @@ class Board {
   std::span<const TestDescriptor> tests_;
   std::unique_ptr<Slot[]> slots_;
   std::vector<std::size_t> in_flight_;  // the coordinator's alone
+  std::vector<std::size_t> start_order_;
 };
 
 }  // namespace runner

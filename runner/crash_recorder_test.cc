@@ -259,7 +259,10 @@ TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
     SCOPED_TRACE(c.label);
     platform::TestScratchDir dir;
     const std::string path = dir.at("report.xml");
-    auto created = XmlOutputFile::create(path, {});
+    JunitFileSettings settings;
+    settings.executable = "table";
+    settings.hostname = "here";
+    auto created = XmlOutputFile::create(path, settings);
     ASSERT_TRUE(created.ok());
     XmlOutputFile& xml = **created;
     BoardedRun run;
@@ -283,15 +286,20 @@ TEST(XmlOutputFile, TheDocumentAppearsWholeAfterTheEndOrACrash) {
       recorder.write_crash(kCause);
     }
     EXPECT_FALSE(platform::path_exists(path + ".tmp"));
-    EXPECT_EQ(read_text(path),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
-              "package=\"test\" id=\"0\" errors=\"0\" failures=\"1\" tests=\"2\" skipped=\"0\" >"
-              "<testcase classname=\"integration\" name=\"a_passes\" time=\"0\"/>"
-              "<testcase classname=\"integration\" name=\"b_segfaults\" time=\"0\">"
+    // The run's time and timestamp vary.
+    const std::string text = std::regex_replace(
+        std::regex_replace(read_text(path), std::regex(" time=\"[0-9.]+\""), " time=\"T\""),
+        std::regex("timestamp=\"[0-9T:-]+\""), "timestamp=\"S\"");
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<testsuites name=\"table\" tests=\"2\" failures=\"1\" errors=\"0\" time=\"T\">\n"
+              "<testsuite name=\"table\" tests=\"2\" failures=\"1\" errors=\"0\" skipped=\"0\" "
+              "time=\"T\" timestamp=\"S\" hostname=\"here\" id=\"0\" package=\"table\">\n"
+              "<testcase classname=\"table\" name=\"a_passes\" time=\"T\"/>\n"
+              "<testcase classname=\"table\" name=\"b_segfaults\" time=\"T\">"
               "<failure message=\"" +
-                  std::string(c.message) +
-                  "\" type=\"assert\"/></testcase>"
-                  "<system-out/><system-err/></testsuite></testsuites>\n");
+                  std::string(c.message) + "\" type=\"assert\"><![CDATA[" + c.message +
+                  "]]>&#xA;<![CDATA[]]></failure></testcase>\n</testsuite>\n</testsuites>\n");
   }
 }
 

@@ -40,6 +40,10 @@ class Dispatcher {
         channel->send(std::move(wake_up));
       });
     }
+    std::vector<std::size_t> order = tests;
+    order.insert(order.end(), benchmarks.begin(), benchmarks.end());
+    board_->plan(std::move(order));
+    started_at_.resize(tests_.size());
     const bool go_on =
         config_.workers > 1 ? run_concurrently(tests) : run_one_at_a_time(tests, false);
     if (go_on) run_one_at_a_time(benchmarks, true);
@@ -54,6 +58,7 @@ class Dispatcher {
     for (std::size_t id : ids) {
       if (interrupted()) return stop_by_interrupt();
       board_->start(id);
+      started_at_[id] = Clock::now();
       if (!report(events_.test_started(tests_[id]))) return false;
       if (!start(id, measure)) return false;
       CompletedTest done = channel_->recv();
@@ -75,6 +80,7 @@ class Dispatcher {
         const std::size_t id = ids[next++];
         const auto deadline = Clock::now() + config_.long_running_limit;
         board_->start(id);
+        started_at_[id] = Clock::now();
         if (!report(events_.test_started(tests_[id])) || !start(id, false)) return abandon();
         deadlines.emplace_back(id, deadline);
         ++in_flight;
@@ -124,7 +130,9 @@ class Dispatcher {
           // and what it left for its thread's end.
           TestContext context;
           const TestContextScope scope(context);
+          const auto began = Clock::now();
           CompletedTest done = execute ? execute(job) : execute_test(job);
+          done.run_time = Clock::now() - began;
           // The interrupt came while the test ran and it failed: the kill of
           // its process or its product made that failure, not the test.
           if (done.outcome.is_failure()) {
@@ -166,6 +174,7 @@ class Dispatcher {
     board_->reported(test.id);
     if (!report(events_.test_finished(test, tally_))) return false;
     const bool stop = config_.fail_fast && test.outcome.is_failure();
+    if (stop) tally_.cut_short_by = "the run stopped at the first failure (fail fast)";
     if (test.outcome.kind == Outcome::kOk && !config_.keep_passing_output) test.stdout_bytes = {};
     tally_.add(std::move(test));
     return !stop;
@@ -199,12 +208,14 @@ class Dispatcher {
       if (!result_.io) return;
     }
     const int interrupt = config_.interruption->recorded().value_or(0);
+    tally_.cut_short_by = interrupted_run_message(interrupt);
     const std::vector<std::size_t> running(board_->in_flight().begin(), board_->in_flight().end());
     for (std::size_t id : running) {
       CompletedTest cut;
       cut.id = id;
       cut.desc = &tests_[id];
       cut.outcome = Outcome{Outcome::kFailedMsg, interrupted_test_message(interrupt)};
+      cut.run_time = Clock::now() - started_at_[id];
       give_up(id);
       board_->reported(id);
       if (!report(events_.test_finished(cut, tally_))) return;
@@ -241,6 +252,7 @@ class Dispatcher {
   RunTally& tally_;
   std::shared_ptr<Channel<CompletedTest>> channel_ = std::make_shared<Channel<CompletedTest>>();
   DispatchResult result_;
+  std::vector<Clock::time_point> started_at_;  // by id
 };
 
 }  // namespace

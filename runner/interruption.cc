@@ -39,9 +39,12 @@ Interruption& watched_interruption() {
   return *interruption;
 }
 
+std::string interrupted_run_message(int interrupt) {
+  return "the run was interrupted by " + platform::describe_interrupt(interrupt);
+}
+
 std::string interrupted_test_message(int interrupt) {
-  return "the run was interrupted by " + platform::describe_interrupt(interrupt) +
-         " while this test ran";
+  return interrupted_run_message(interrupt) + " while this test ran";
 }
 
 void end_process_by(int interrupt) {

@@ -56,6 +56,10 @@ Interruption& watched_interruption();
 // this test ran".
 std::string interrupted_test_message(int interrupt);
 
+// Why the run stopped early, for the tests it never started: "the run was
+// interrupted by SIGTERM (termination request)".
+std::string interrupted_run_message(int interrupt);
+
 // Flushes the C streams and ends the process by `interrupt`
 // (platform::end_by_interrupt).
 [[noreturn]] void end_process_by(int interrupt);

@@ -36,6 +36,9 @@ struct CompletedTest {
   Outcome outcome;
   std::optional<std::chrono::nanoseconds> exec_time;  // only with time options
   CapturedOutput stdout_bytes;                        // captured output, empty without capture
+  // How long the test took as its worker (or, for a test cut short, the
+  // coordinator) measured it, whatever the time options.
+  std::chrono::nanoseconds run_time{0};
 };
 
 // Counts and result lists of a run, kept by the coordinator.
@@ -61,6 +64,10 @@ struct RunTally {
   std::chrono::nanoseconds elapsed{0};
   // Stopped by an interrupt: the tests not reported never ran to an end.
   bool interrupted = false;
+  // Why the run stopped before it started every test, when it did: "the run
+  // was interrupted by SIGTERM (termination request)", "the run stopped at
+  // the first failure (fail fast)".
+  std::optional<std::string> cut_short_by;
 
   // Folds one result in (after every consumer's test_finished saw the old
   // tally), keeping a share of its captured output. A benchmark is counted

@@ -243,7 +243,10 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     return coordinator_failure(settings.xml_output_file.error().message());
   }
   if (const auto& path = *settings.xml_output_file) {
-    auto created = XmlOutputFile::create(*path, writer_settings);
+    JunitFileSettings file_settings;
+    file_settings.executable = junit_suite_name(args.empty() ? std::string() : args[0]);
+    file_settings.show_output = options.show_output;
+    auto created = XmlOutputFile::create(*path, std::move(file_settings));
     if (!created.ok()) return report_io_error(created.error());
     xml = std::move(created.value());
   }
@@ -268,6 +271,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   }
   // The tests in flight: kept by the dispatcher, read by the crash recorder.
   const auto board = std::make_shared<Board>();
+  if (xml) xml->watch_board(board);
   // A crash of the process finishes the console's report and the XML file.
   std::vector<CrashTarget> crash_targets;
   if (report.crash_ending) crash_targets.push_back({report.crash_ending, nullptr});

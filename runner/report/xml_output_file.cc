@@ -1,21 +1,27 @@
 #include "runner/report/xml_output_file.h"
 
+#include "platform/host.h"
+
 namespace runner {
 
-platform::Result<std::unique_ptr<XmlOutputFile>> XmlOutputFile::create(
-    const std::string& path, const WriterSettings& settings) {
+platform::Result<std::unique_ptr<XmlOutputFile>> XmlOutputFile::create(const std::string& path,
+                                                                       JunitFileSettings settings) {
+  if (settings.hostname.empty()) settings.hostname = platform::host_name();
   auto file = platform::ReportFile::create(path);
   if (!file) return file.error();
-  return std::unique_ptr<XmlOutputFile>(new XmlOutputFile(std::move(*file), settings));
+  return std::unique_ptr<XmlOutputFile>(new XmlOutputFile(std::move(*file), std::move(settings)));
 }
 
-XmlOutputFile::XmlOutputFile(std::unique_ptr<platform::ReportFile> file,
-                             const WriterSettings& settings)
-    : file_(std::move(file)), sink_(*file_), writer_(sink_, settings) {}
+XmlOutputFile::XmlOutputFile(std::unique_ptr<platform::ReportFile> file, JunitFileSettings settings)
+    : file_(std::move(file)), sink_(*file_), writer_(sink_, std::move(settings)) {}
 
 IoStatus XmlOutputFile::begin_run(std::uint64_t test_count,
                                   std::optional<std::uint64_t> shuffle_seed) {
   return writer_.begin_run(test_count, shuffle_seed);
+}
+
+IoStatus XmlOutputFile::test_started(const TestDescriptor& desc) {
+  return writer_.test_started(desc);
 }
 
 IoStatus XmlOutputFile::test_finished(const CompletedTest& test, const RunTally& before) {

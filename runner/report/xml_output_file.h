@@ -2,7 +2,8 @@
 // console's format, for build farms that set only that variable.
 //
 // A consumer of the run's events beside the console's writer. It writes
-// through the JUnit writer to "{path}.tmp" and renames that to the path when
+// the build farms' layout (runner/report/junit_file.h), which lists every
+// selected test, to "{path}.tmp" and renames that to the path when
 // the run ends, so a reader finds either no document or a whole one: after a
 // normal end, an interrupt (the run ends its report first), or a crash (the
 // crash recorder writes the ending rendered ahead, then renames). A device
@@ -19,7 +20,7 @@
 
 #include "platform/crash.h"
 #include "runner/report/ending.h"
-#include "runner/report/junit.h"
+#include "runner/report/junit_file.h"
 
 namespace runner {
 
@@ -30,13 +31,17 @@ class XmlOutputFile final : public RunEvents, public CrashEndingSource {
   // the creation, which the runner reports as its io error before running
   // anything.
   static platform::Result<std::unique_ptr<XmlOutputFile>> create(const std::string& path,
-                                                                 const WriterSettings& settings);
+                                                                 JunitFileSettings settings);
 
   // Each passes the event to the JUnit writer; end_run then renames the
   // file to its path. Errors: the file's write, close or rename error.
   IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
+  IoStatus test_started(const TestDescriptor& desc) override;
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   IoStatus end_run(const RunTally& tally) override;
+
+  // The run's board, for the tests the run never started.
+  void watch_board(std::shared_ptr<const Board> board) { writer_.watch_board(std::move(board)); }
 
   // The JUnit writer's ending.
   void render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
@@ -57,11 +62,11 @@ class XmlOutputFile final : public RunEvents, public CrashEndingSource {
     platform::ReportFile& file_;
   };
 
-  XmlOutputFile(std::unique_ptr<platform::ReportFile> file, const WriterSettings& settings);
+  XmlOutputFile(std::unique_ptr<platform::ReportFile> file, JunitFileSettings settings);
 
   std::unique_ptr<platform::ReportFile> file_;
   FileSink sink_;
-  JunitWriter writer_;
+  JunitFileWriter writer_;
 };
 
 }  // namespace runner

@@ -1,0 +1,230 @@
+#include "runner/report/junit_file.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "runner/report/duration.h"
+#include "runner/report/escape.h"
+
+namespace runner {
+namespace {
+
+constexpr std::string_view kCrashNotRun = "not run: the test process crashed";
+// A run that ended its report with tests never started, and no word on why.
+constexpr std::string_view kEndedNotRun = "not run: the run ended before this test started";
+
+// The first line of `text`.
+std::string_view first_line(std::string_view text) {
+  return text.substr(0, std::min(text.find('\n'), text.size()));
+}
+
+// Where the failure notice of test `name` starts in what it printed, when it
+// is there: its head, "thread '{name}' ... panicked at ...".
+std::string_view::size_type find_notice(std::string_view output, std::string_view name) {
+  const std::string head = "thread '" + std::string(name) + "'";
+  for (std::string_view::size_type at = output.find(head); at != std::string_view::npos;
+       at = output.find(head, at + 1)) {
+    const bool line_start = at == 0 || output[at - 1] == '\n';
+    const std::string_view line = first_line(output.substr(at));
+    if (line_start && line.find(" panicked at ") != std::string_view::npos) return at;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view junit_file_classname(const TestDescriptor& /*desc*/, std::string_view executable) {
+  // The one place a test's suite will name its class, once tables give one.
+  return executable;
+}
+
+std::string junit_suite_name(std::string_view argv0) {
+  if (const auto slash = argv0.find_last_of("/\\"); slash != std::string_view::npos) {
+    argv0.remove_prefix(slash + 1);
+  }
+  if (argv0.size() > 4 && argv0.ends_with(".exe")) argv0.remove_suffix(4);
+  return argv0.empty() ? std::string("test") : std::string(argv0);
+}
+
+std::string junit_timestamp(std::chrono::system_clock::time_point when) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
+  const auto days = std::chrono::floor<std::chrono::days>(seconds);
+  const std::chrono::year_month_day date{days};
+  const std::chrono::hh_mm_ss time{seconds - days};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
+JunitFileWriter::JunitFileWriter(Sink& sink, JunitFileSettings settings)
+    : sink_(sink), settings_(std::move(settings)) {}
+
+IoStatus JunitFileWriter::begin_run(std::uint64_t /*test_count*/,
+                                    std::optional<std::uint64_t> /*shuffle_seed*/) {
+  timestamp_ = junit_timestamp(std::chrono::system_clock::now());
+  return write_plain(sink_, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+}
+
+IoStatus JunitFileWriter::test_started(const TestDescriptor& /*desc*/) {
+  ++started_;
+  return {};
+}
+
+IoStatus JunitFileWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
+  count(test, counts_);
+  write_testcase(
+      test, [this](std::string_view text) { cases_.append(text); },
+      [this](const CapturedOutput& output) { cases_.append_cdata(output); });
+  return {};
+}
+
+void JunitFileWriter::count(const CompletedTest& test, Counts& counts) {
+  ++counts.tests;
+  if (test.outcome.is_failure()) ++counts.failures;
+  if (test.outcome.kind == Outcome::kIgnored) ++counts.skipped;
+}
+
+std::string JunitFileWriter::testcase_open(const TestDescriptor& desc,
+                                           std::chrono::nanoseconds time) const {
+  return "<testcase classname=\"" +
+         xml_attribute_escape(junit_file_classname(desc, settings_.executable)) + "\" name=\"" +
+         xml_attribute_escape(desc.name) + "\" time=\"" + format_duration(time) + "\"";
+}
+
+template <typename Text, typename Output>
+void JunitFileWriter::write_testcase(const CompletedTest& test, Text&& text,
+                                     Output&& output) const {
+  const TestDescriptor& desc = *test.desc;
+  text(testcase_open(desc, test.exec_time.value_or(test.run_time)));
+  const std::string_view printed = test.stdout_bytes.view();
+  switch (test.outcome.kind) {
+    case Outcome::kOk:
+    case Outcome::kBench:
+      if (settings_.show_output && !printed.empty()) {
+        text("><system-out>");
+        output(test.stdout_bytes);
+        text("</system-out></testcase>\n");
+      } else {
+        text("/>\n");
+      }
+      return;
+    case Outcome::kIgnored:
+      text("><skipped message=\"" + xml_attribute_escape(desc.ignore_message.value_or("")) +
+           "\"/></testcase>\n");
+      return;
+    case Outcome::kFailed:
+    case Outcome::kFailedMsg:
+    case Outcome::kTimeFailed:
+      break;
+  }
+  // The notice: the outcome's message, or the one the test printed when it
+  // failed (which runs to the end of what it printed), else a word.
+  std::string notice;
+  std::string_view before = printed;
+  if (test.outcome.kind == Outcome::kFailedMsg) {
+    notice = test.outcome.message;
+  } else if (test.outcome.kind == Outcome::kTimeFailed) {
+    notice = "time limit exceeded";
+  } else if (const auto at = find_notice(printed, desc.name); at != std::string_view::npos) {
+    notice = printed.substr(at);
+    before = printed.substr(0, at);
+  } else {
+    notice = "the test failed";
+  }
+  while (!before.empty() && before.back() == '\n') before.remove_suffix(1);
+  while (!notice.empty() && notice.back() == '\n') notice.pop_back();
+  text("><failure message=\"" + xml_attribute_escape(first_line(notice)) + "\" type=\"" +
+       (test.outcome.kind == Outcome::kTimeFailed ? "timeout" : "assert") + "\">");
+  std::string body = std::move(notice);
+  if (!before.empty()) {
+    body += "\n\n";
+    body += before;
+  }
+  body += '\n';
+  output(CapturedOutput(std::move(body)));
+  text("</failure></testcase>\n");
+}
+
+std::string JunitFileWriter::suite_open(const Counts& counts,
+                                        std::chrono::nanoseconds elapsed) const {
+  const std::string name = xml_attribute_escape(settings_.executable);
+  const std::string numbers = " tests=\"" + std::to_string(counts.tests) + "\" failures=\"" +
+                              std::to_string(counts.failures) + "\" errors=\"0\"";
+  const std::string time = " time=\"" + format_duration(elapsed) + "\"";
+  return "<testsuites name=\"" + name + "\"" + numbers + time + ">\n<testsuite name=\"" + name +
+         "\"" + numbers + " skipped=\"" + std::to_string(counts.skipped) + "\"" + time +
+         " timestamp=\"" + timestamp_ + "\" hostname=\"" +
+         xml_attribute_escape(settings_.hostname) + "\" id=\"0\" package=\"" + name + "\">\n";
+}
+
+constexpr std::string_view kSuiteClose = "</testsuite>\n</testsuites>\n";
+
+std::vector<std::size_t> JunitFileWriter::never_started() const {
+  std::vector<std::size_t> ids;
+  if (!board_) return ids;
+  for (std::size_t id : board_->start_order()) {
+    if (board_->state(id) == Board::State::kWaiting) ids.push_back(id);
+  }
+  return ids;
+}
+
+IoStatus JunitFileWriter::end_run(const RunTally& tally) {
+  const std::vector<std::size_t> not_run = never_started();
+  const std::string reason =
+      tally.cut_short_by ? "not run: " + *tally.cut_short_by : std::string(kEndedNotRun);
+  Counts counts = counts_;
+  counts.tests += not_run.size();
+  counts.skipped += not_run.size();
+  IoStatus status = sink_.write(suite_open(counts, tally.elapsed));
+  std::vector<char> buffer(64 * 1024);
+  cases_.for_each_piece(cases_.length(), buffer, [&](std::string_view piece) {
+    if (status) status = sink_.write(piece);
+  });
+  for (std::size_t id : not_run) {
+    if (!status) break;
+    status =
+        sink_.write(testcase_open(board_->tests()[id], std::chrono::nanoseconds{0}) +
+                    "><skipped message=\"" + xml_attribute_escape(reason) + "\"/></testcase>\n");
+  }
+  if (status) status = sink_.write(kSuiteClose);
+  if (status) status = sink_.flush();
+  return status;
+}
+
+void JunitFileWriter::render_not_run() const {
+  if (not_run_rendered_ || !board_ || board_->start_order().empty()) return;
+  not_run_rendered_ = true;
+  const std::span<const std::size_t> order = board_->start_order();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    not_run_.append(testcase_open(board_->tests()[*it], std::chrono::nanoseconds{0}) +
+                    "><skipped message=\"" + std::string(kCrashNotRun) + "\"/></testcase>\n");
+    not_run_ends_.push_back(not_run_.length());
+  }
+}
+
+void JunitFileWriter::render_crash_ending(std::span<const CompletedTest> crashed,
+                                          const RunTally& tally, Ending& ending) const {
+  render_not_run();
+  const std::size_t planned = not_run_ends_.size();
+  const std::size_t waiting = planned > started_ ? planned - started_ : 0;
+  Counts counts = counts_;
+  for (const CompletedTest& test : crashed) count(test, counts);
+  counts.tests += waiting;
+  counts.skipped += waiting;
+  ending.add_text(suite_open(counts, tally.elapsed));
+  ending.add_shared(cases_, cases_.length());
+  for (const CompletedTest& test : crashed) {
+    std::string rendered;
+    write_testcase(
+        test, [&](std::string_view text) { rendered += text; },
+        [&](const CapturedOutput& output) { rendered += cdata_output(output.view()); });
+    ending.add_text(rendered);
+  }
+  if (waiting > 0) ending.add_shared(not_run_, not_run_ends_[waiting - 1]);
+  ending.add_text(kSuiteClose);
+}
+
+}  // namespace runner
