@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runner/report/escape.h"
 #include "runner/report/growing_text.h"
 #include "runner/report/sink.h"
 #include "runner/result.h"
@@ -158,6 +159,20 @@ void render_what_if(Writer& what_if, std::span<const CompletedTest> crashed,
                     const RunTally& tally) {
   for (const CompletedTest& test : crashed) (void)what_if.test_finished(test, tally);
   (void)what_if.end_run(tally);
+}
+
+// Appends each of `crashed` to `ending` as a JUnit writer renders it:
+// `write(test, text, output)` hands the test case's markup to `text` and its
+// captured output to `output`, which becomes CDATA.
+template <typename Write>
+void add_crashed_testcases(std::span<const CompletedTest> crashed, Ending& ending, Write&& write) {
+  for (const CompletedTest& test : crashed) {
+    std::string rendered;
+    write(
+        test, [&](std::string_view text) { rendered += text; },
+        [&](const CapturedOutput& output) { rendered += cdata_output(output.view()); });
+    ending.add_text(rendered);
+  }
 }
 
 }  // namespace runner

@@ -110,13 +110,10 @@ void JunitWriter::render_crash_ending(std::span<const CompletedTest> crashed, co
                                       Ending& ending) const {
   ending.add_text(suite_open(tally));
   ending.add_shared(cases_, cases_.length());
-  for (const CompletedTest& test : crashed) {
-    std::string rendered;
-    write_testcase(
-        test, [&](std::string_view text) { rendered += text; },
-        [&](const CapturedOutput& output) { rendered += cdata_output(output.view()); });
-    ending.add_text(rendered);
-  }
+  add_crashed_testcases(crashed, ending,
+                        [this](const CompletedTest& test, auto&& text, auto&& output) {
+                          write_testcase(test, text, output);
+                        });
   ending.add_text(kSuiteClose);
 }
 

@@ -216,13 +216,10 @@ void JunitFileWriter::render_crash_ending(std::span<const CompletedTest> crashed
   counts.skipped += waiting;
   ending.add_text(suite_open(counts, tally.elapsed));
   ending.add_shared(cases_, cases_.length());
-  for (const CompletedTest& test : crashed) {
-    std::string rendered;
-    write_testcase(
-        test, [&](std::string_view text) { rendered += text; },
-        [&](const CapturedOutput& output) { rendered += cdata_output(output.view()); });
-    ending.add_text(rendered);
-  }
+  add_crashed_testcases(crashed, ending,
+                        [this](const CompletedTest& test, auto&& text, auto&& output) {
+                          write_testcase(test, text, output);
+                        });
   if (waiting > 0) ending.add_shared(not_run_, not_run_ends_[waiting - 1]);
   ending.add_text(kSuiteClose);
 }
