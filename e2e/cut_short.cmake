@@ -15,3 +15,8 @@ foreach(signal INT TERM HUP)
     endforeach()
   endforeach()
 endforeach()
+# What xunit-viewer shows of the cut-short run's XML_OUTPUT_FILE document,
+# through headless Chromium; skipped without either.
+add_test(NAME e2e.xunit_viewer_cut_short
+  COMMAND ${CMAKE_SOURCE_DIR}/e2e/xunit_viewer_case.sh $<TARGET_FILE:hang_table>)
+set_tests_properties(e2e.xunit_viewer_cut_short PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
