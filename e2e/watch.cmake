@@ -20,3 +20,9 @@ watch_case(slowest_one_test ARGS --exact encodes_the_video ENV TEST_RUNNER_SLOWE
 watch_case(slowest_terse ARGS --test-threads 1 -q ENV TEST_RUNNER_SLOWEST=1 PACED_TABLE_SCALE=0)
 watch_case(slowest_bad ENV TEST_RUNNER_SLOWEST=fast)
 watch_case(status_bad ENV TEST_RUNNER_STATUS=always)
+
+# The trace file after a whole run and after a crash, read back.
+add_test(NAME e2e.trace_file
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/trace_file.sh $<TARGET_FILE:paced_table>
+          $<TARGET_FILE:crash_table>)
+set_tests_properties(e2e.trace_file PROPERTIES TIMEOUT 120)

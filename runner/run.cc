@@ -24,6 +24,7 @@
 #include "runner/report/log_file.h"
 #include "runner/report/slowest.h"
 #include "runner/report/stdout_sink.h"
+#include "runner/report/trace_file.h"
 #include "runner/selection.h"
 #include "runner/settings.h"
 #include "runner/terminal/status_line.h"
@@ -250,6 +251,12 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     if (!created.ok()) return report_io_error(created.error());
     xml = std::move(created.value());
   }
+  std::unique_ptr<TraceFile> trace;
+  if (const auto& path = *settings.trace_file) {
+    auto created = TraceFile::create(*path);
+    if (!created.ok()) return report_io_error(created.error());
+    trace = std::move(created.value());
+  }
   if (log) events.add(*log);
   events.add(*writer);
   if (status) events.add(*status);
@@ -260,6 +267,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
     events.add(*slowest);
   }
   if (xml) events.add(*xml);
+  if (trace) events.add(*trace);
 
   // Before the run starts any thread, so that every thread inherits the
   // blocked interrupts.
@@ -272,10 +280,12 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   // The tests in flight: kept by the dispatcher, read by the crash recorder.
   const auto board = std::make_shared<Board>();
   if (xml) xml->watch_board(board);
-  // A crash of the process finishes the console's report and the XML file.
+  // A crash of the process finishes the console's report, the XML file and
+  // the trace.
   std::vector<CrashTarget> crash_targets;
   if (report.crash_ending) crash_targets.push_back({report.crash_ending, nullptr});
   if (xml) crash_targets.push_back({xml.get(), &xml->file()});
+  if (trace) crash_targets.push_back({trace.get(), &trace->file()});
   InstalledCrashRecorder crash(events, board, std::move(crash_targets), options.show_output,
                                table.size());
   return run_selected(table, options, settings, workers.value(),
