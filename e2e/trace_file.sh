@@ -6,7 +6,7 @@
 # its track, outcomes as the run reported them, and no "{path}.tmp" left.
 # Where speedscope (build-tools/viewer, which scripts/pictures.sh installs
 # it) and Chromium are found, speedscope also opens the file in headless
-# Chromium, and its page must name the profile and its five tracks.
+# Chromium, and its page must name the profile and its four tracks.
 #
 #   e2e/trace_file.sh PATH/TO/paced_table PATH/TO/crash_table
 set -euo pipefail
@@ -88,9 +88,9 @@ timeout 60 "$chromium" --headless --no-sandbox --disable-gpu --user-data-dir="$w
   --virtual-time-budget=4000 \
   --dump-dom "http://127.0.0.1:$port/index.html#profileURL=http://127.0.0.1:$port/trace.json&title=paced" \
   2>/dev/null >"$work/dom.html"
-if ! grep -q '(1/5)' "$work/dom.html" || ! grep -q 'paced - speedscope' "$work/dom.html"; then
-  echo "FAIL: speedscope did not show the trace's five tracks:"
+if ! grep -q '(1/4)' "$work/dom.html" || ! grep -q 'paced - speedscope' "$work/dom.html"; then
+  echo "FAIL: speedscope did not show the trace's four tracks:"
   sed 's/></>\n</g' "$work/dom.html" | head -40
   exit 1
 fi
-echo "trace file: checked, and speedscope shows its five tracks"
+echo "trace file: checked, and speedscope shows its four tracks"

@@ -26,3 +26,7 @@ add_test(NAME e2e.trace_file
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/trace_file.sh $<TARGET_FILE:paced_table>
           $<TARGET_FILE:crash_table>)
 set_tests_properties(e2e.trace_file PROPERTIES TIMEOUT 120)
+
+# The README's pictures are made by hand (scripts/pictures.sh installs a
+# browser); CI only checks that the script parses.
+add_test(NAME e2e.pictures_script COMMAND bash -n ${PROJECT_SOURCE_DIR}/scripts/pictures.sh)

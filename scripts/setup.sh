@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed under scripts/packages/ that are missing.
 # Safe to run again: it does nothing when everything is there.
-#   setup.sh            every list, then the areas' extra steps (setup.d/)
+#   setup.sh            every list, then the areas' extra steps (setup.d/);
+#                       a list whose first line is "# on request" is left out
 #   setup.sh LIST...    only scripts/packages/LIST.txt for each LIST given
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +11,10 @@ if (($#)); then
   lists=()
   for name in "$@"; do lists+=("$here/packages/$name.txt"); done
 else
-  lists=("$here"/packages/*.txt)
+  lists=()
+  for list in "$here"/packages/*.txt; do
+    head -n 1 "$list" | grep -q '^# on request' || lists+=("$list")
+  done
 fi
 wanted=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "${lists[@]}" | sort -u)
 missing=()

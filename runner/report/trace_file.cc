@@ -9,11 +9,9 @@ namespace runner {
 namespace {
 
 constexpr std::string_view kHead = "{\"displayTimeUnit\":\"ms\",\"traceEvents\":[\n";
+// The last event, so that every other one can end with a comma.
 constexpr std::string_view kProcessName =
-    "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":1,\"tid\":0,\"args\":{\"name\":\"test "
-    "run\"}},\n";
-constexpr std::string_view kRunTrackName =
-    "{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":0,\"args\":{\"name\":\"run\"}}";
+    "{\"name\":\"process_name\",\"ph\":\"M\",\"pid\":1,\"tid\":1,\"args\":{\"name\":\"test run\"}}";
 constexpr std::string_view kTail = "]}\n";
 
 std::string_view outcome_word(const Outcome& outcome) {
@@ -77,7 +75,6 @@ std::string TraceFile::slice(const InFlight& flight, Clock::time_point end,
 IoStatus TraceFile::begin_run(std::uint64_t /*test_count*/,
                               std::optional<std::uint64_t> /*shuffle_seed*/) {
   start_ = now_();
-  events_.append(kProcessName);
   return {};
 }
 
@@ -104,16 +101,11 @@ IoStatus TraceFile::test_finished(const CompletedTest& test, const RunTally& /*b
   return {};
 }
 
-IoStatus TraceFile::end_run(const RunTally& tally) {
+IoStatus TraceFile::end_run(const RunTally& /*tally*/) {
   std::string text(kHead);
   std::array<char, kCdataBufferMin> buffer{};
   events_.for_each_piece(events_.length(), buffer, [&](std::string_view piece) { text += piece; });
-  text += kRunTrackName;
-  text +=
-      ",\n{\"name\":\"run\",\"cat\":\"run\",\"ph\":\"X\",\"ts\":0,\"dur\":" +
-      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(tally.elapsed).count()) +
-      ",\"pid\":1,\"tid\":0,\"args\":{\"outcome\":\"" + (tally.succeeded() ? "ok" : "failed") +
-      "\"}}";
+  text += kProcessName;
   text += kTail;
   if (auto s = file_->write_all(text); !s) return s;
   return file_->commit();
@@ -135,8 +127,8 @@ void TraceFile::render_crash_ending(std::span<const CompletedTest> crashed,
   rest += "{\"name\":\"crash: ";
   rest += crash_cause_placeholder();
   rest += "\",\"cat\":\"run\",\"ph\":\"i\",\"s\":\"g\",\"ts\":" + std::to_string(micros(now)) +
-          ",\"pid\":1,\"tid\":0},\n";
-  rest += kRunTrackName;
+          ",\"pid\":1,\"tid\":1},\n";
+  rest += kProcessName;
   rest += kTail;
   ending.add_text(rest);
 }

@@ -6,24 +6,21 @@
 // to its result, with its outcome (and a failure's message) in its args, on
 // the track of the worker slot it ran in: a test takes the lowest slot that
 // no test in flight holds, so there are as many tracks as tests ever ran at
-// once, one per worker. Track 0 holds one slice for the whole run. Times are
-// microseconds from the run's start.
+// once, one per worker. Times are microseconds from the run's start.
 //
 //   {"displayTimeUnit":"ms","traceEvents":[
-//   {"name":"process_name","ph":"M","pid":1,"tid":0,"args":{"name":"test run"}},
 //   {"name":"thread_name","ph":"M","pid":1,"tid":1,"args":{"name":"worker 1"}},
 //   {"name":"a","cat":"test","ph":"X","ts":12,"dur":3400,"pid":1,"tid":1,
 //    "args":{"outcome":"ok"}},
 //   ...
-//   {"name":"run","cat":"run","ph":"X","ts":0,"dur":9000,"pid":1,"tid":0,
-//    "args":{"outcome":"ok"}}]}
+//   {"name":"process_name","ph":"M","pid":1,"tid":1,"args":{"name":"test run"}}]}
 //
 // Like XML_OUTPUT_FILE the document is written whole to "{path}.tmp" and
 // renamed to the path when the run ends, after an interrupt too (the run
 // reports the tests it cut short first); when the process crashes the crash
 // recorder writes the ending rendered ahead, where the tests in flight end
-// failed with the crash's message at the time of the last event, and
-// renames it.
+// failed with the crash's message at the time of the last event, a global
+// instant event "crash: {cause}" marks it, and renames it.
 #pragma once
 
 #include "platform/requires_cxx20.h"

@@ -47,7 +47,7 @@ class TraceRun : public ::testing::Test {
 };
 
 // Each test is a slice on the lowest free track; a failure carries its
-// message; the run is one slice on track 0; the file appears only at the end.
+// message; the file appears only at the end.
 TEST_F(TraceRun, SlicesOnTheWorkersTracks) {
   ASSERT_TRUE(trace_);
   ASSERT_TRUE(trace_->begin_run(3, std::nullopt).ok());
@@ -83,7 +83,6 @@ TEST_F(TraceRun, SlicesOnTheWorkersTracks) {
       "a tid 1 ts 0 dur 5000 ok",
       "c tid 1 ts 5000 dur 2000 failed bad\n",
       "b\"quoted\" tid 2 ts 1000 dur 6000 ok",
-      "run tid 0 ts 0 dur 8000 failed",
   };
   EXPECT_EQ(slices, expected);
 }
