@@ -73,21 +73,11 @@ if [ ! -f "$speedscope/index.html" ] || [ -z "$chromium" ]; then
   echo "trace file: checked; speedscope or Chromium not found, so the viewer check skipped"
   exit 0
 fi
-# speedscope fetches the profile, which Chromium allows over HTTP only.
-mkdir "$work/web"
-cp -r "$speedscope"/. "$work/web/"
-cp "$work/paced.json" "$work/web/trace.json"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-(cd "$work/web" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
-server=$!
-for _ in $(seq 50); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  sleep 0.1
-done
+# shellcheck source=../scripts/speedscope_page.sh
+. "$here/../scripts/speedscope_page.sh"
+serve_speedscope "$speedscope" "$work/paced.json" paced "$work"
 timeout 60 "$chromium" --headless --no-sandbox --disable-gpu --user-data-dir="$work/chrome" \
-  --virtual-time-budget=4000 \
-  --dump-dom "http://127.0.0.1:$port/index.html#profileURL=http://127.0.0.1:$port/trace.json&title=paced" \
-  2>/dev/null >"$work/dom.html"
+  --virtual-time-budget=4000 --dump-dom "$url" 2>/dev/null >"$work/dom.html"
 if ! grep -q '(1/4)' "$work/dom.html" || ! grep -q 'paced - speedscope' "$work/dom.html"; then
   echo "FAIL: speedscope did not show the trace's four tracks:"
   sed 's/></>\n</g' "$work/dom.html" | head -40

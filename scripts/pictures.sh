@@ -55,24 +55,18 @@ timeout 60 tmux -S "$sock" wait-for run
 body=$(awk 'NF { n = NR } { l[NR] = $0 } END { for (i = 1; i < n; i++) print l[i] }' "$work/screen.txt")
 status=$(awk 'NF { last = $0 } END { print last }' "$work/screen.txt")
 lines=$(printf '%s\n' "$body" | wc -l)
-convert -size 880x$(((lines + 2) * 19 + 10)) xc:'#1d1f21' -font DejaVu-Sans-Mono -pointsize 14 \
+# DejaVu Sans Mono at 14 points has lines 17 pixels apart.
+convert -size 880x$(((lines + 1) * 17 + 24)) xc:'#1d1f21' -font DejaVu-Sans-Mono -pointsize 14 \
   -fill '#c5c8c6' -annotate +12+22 "${body//%/%%}" \
-  -fill '#f0c674' -annotate +12+$(((lines + 1) * 19 + 3)) "${status//%/%%}" docs/status-line.png
+  -fill '#f0c674' -annotate +12+$((lines * 17 + 22)) "${status//%/%%}" docs/status-line.png
 
-# The trace in speedscope, which fetches the profile over HTTP only.
+# The trace in speedscope.
 TEST_RUNNER_TRACE_FILE="$work/trace.json" "$table" --test-threads 4 >/dev/null 2>&1 || true
-mkdir "$work/web"
-cp -r "$viewer/node_modules/speedscope/dist/release/." "$work/web/"
-cp "$work/trace.json" "$work/web/paced_table.json"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-(cd "$work/web" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
-server=$!
-for _ in $(seq 50); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  sleep 0.1
-done
-url="http://127.0.0.1:$port/index.html#profileURL=http://127.0.0.1:$port/paced_table.json"
+# shellcheck source=speedscope_page.sh
+. "$root/scripts/speedscope_page.sh"
+serve_speedscope "$viewer/node_modules/speedscope/dist/release" "$work/trace.json" paced_table \
+  "$work"
 timeout 60 chromium --headless --no-sandbox --disable-gpu --user-data-dir="$work/chrome" \
   --hide-scrollbars --window-size=1200,420 --virtual-time-budget=4000 \
-  --screenshot="$root/docs/trace.png" "$url&title=paced_table" >/dev/null 2>&1
+  --screenshot="$root/docs/trace.png" "$url" >/dev/null 2>&1
 echo "pictures: docs/status-line.png, docs/trace.png"

@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "runner/report/memory_sink.h"
+#include "runner/report/report_test_support.h"
 
 namespace runner {
 namespace {
 
-TestDescriptor named(std::string_view name) {
-  TestDescriptor desc;
-  desc.name = name;
-  return desc;
-}
+using testing::make_desc;
 
 // A run whose tests start and end at the milliseconds given, on a clock of
 // the test's own; measured tests bring their execution time instead.
@@ -26,16 +21,14 @@ class SlowestRun : public ::testing::Test {
   }
   void finish(const TestDescriptor& desc,
               std::optional<std::chrono::nanoseconds> exec_time = std::nullopt) {
-    CompletedTest test;
-    test.desc = &desc;
-    test.exec_time = exec_time;
+    const CompletedTest test = testing::completed(desc, Outcome::kOk, "", "", exec_time);
     ASSERT_TRUE(slowest_.test_finished(test, RunTally{}).ok());
   }
 
   MemorySink sink_;
   SlowestTests::Clock::time_point clock_{};
   SlowestTests slowest_;
-  TestDescriptor a_ = named("a"), b_ = named("b"), c_ = named("c");
+  TestDescriptor a_ = make_desc("a"), b_ = make_desc("b"), c_ = make_desc("c");
 };
 
 TEST_F(SlowestRun, NamesTheTestsPastTheThresholdSlowestFirst) {

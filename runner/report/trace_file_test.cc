@@ -7,21 +7,15 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/test_scratch_dir.h"
+#include "runner/report/report_test_support.h"
 
 namespace runner {
 namespace {
 
-TestDescriptor named(std::string_view name) {
-  TestDescriptor desc;
-  desc.name = name;
-  return desc;
-}
+using testing::make_desc;
 
 CompletedTest result(const TestDescriptor& desc, Outcome::Kind kind, std::string message = "") {
-  CompletedTest test;
-  test.desc = &desc;
-  test.outcome = Outcome{kind, std::move(message)};
-  return test;
+  return testing::completed(desc, kind, "", std::move(message));
 }
 
 // A run on a clock of the test's own, written to a scratch folder.
@@ -43,7 +37,7 @@ class TraceRun : public ::testing::Test {
   std::string path_;
   TraceFile::Clock::time_point clock_{};
   std::unique_ptr<TraceFile> trace_;
-  TestDescriptor a_ = named("a"), b_ = named("b\"quoted\""), c_ = named("c");
+  TestDescriptor a_ = make_desc("a"), b_ = make_desc("b\"quoted\""), c_ = make_desc("c");
 };
 
 // Each test is a slice on the lowest free track; a failure carries its

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "runner/report/memory_sink.h"
+#include "runner/report/report_test_support.h"
 
 namespace runner {
 namespace {
@@ -32,14 +33,8 @@ class StatusLineTest : public ::testing::Test {
 
   MemorySink sink_{true};
   StatusLine line_;
-  TestDescriptor a_ = named("a");
-  TestDescriptor b_ = named("b");
-
-  static TestDescriptor named(std::string_view name) {
-    TestDescriptor desc;
-    desc.name = name;
-    return desc;
-  }
+  TestDescriptor a_ = testing::make_desc("a");
+  TestDescriptor b_ = testing::make_desc("b");
 };
 
 // Below a whole line the line is taken away by a carriage return and a
@@ -58,9 +53,7 @@ TEST_F(StatusLineTest, EveryWriteTakesTheLineAwayFirst) {
   ASSERT_TRUE(line_.write("ok\n").ok());
   EXPECT_EQ(sink_.text(), "\r\x1b[K\x1b[A\x1b[11Cok\n");
   sink_.clear();
-  CompletedTest done;
-  done.desc = &a_;
-  ASSERT_TRUE(line_.test_finished(done, RunTally{}).ok());
+  ASSERT_TRUE(line_.test_finished(testing::completed(a_, Outcome::kOk), RunTally{}).ok());
   EXPECT_EQ(sink_.text(), "1 of 2 done, 0 failed, 0s: b\r");
   sink_.clear();
   ASSERT_TRUE(line_.end_run(RunTally{}).ok());
