@@ -32,6 +32,13 @@ add_golden_case(NAME isolation_odd_names_list EXE odd_names ARGS --list
 add_test(NAME e2e.isolation_temp_dirs
   COMMAND ${CMAKE_SOURCE_DIR}/e2e/isolation_temp_case.sh $<TARGET_FILE:primer_first_run>
           $<TARGET_FILE:qor> $<TARGET_FILE:odd_names>)
+# Output of a test's process that the runner cannot keep fails the test.
+# Not under the sanitizers, which reserve far more address space than the
+# limit.
+if(NOT PRIMER_SANITIZE)
+  add_test(NAME e2e.isolation_output_lost
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/isolation_output_lost_case.sh $<TARGET_FILE:flood_table>)
+endif()
 # The descriptor limit caps process mode's workers; no test fails for it.
 # Not under the sanitizers, whose runtime needs descriptors of its own.
 if(NOT PRIMER_SANITIZE)

@@ -163,6 +163,16 @@ CompletedTest failed_with(const TestJob& job, std::string message) {
   return done;
 }
 
+// Fails a test that passed with `message`; one that failed already keeps
+// its own reason, and the message follows its output.
+void fail_with_note(CompletedTest& done, const std::string& message) {
+  if (done.outcome.kind == Outcome::kOk) {
+    done.outcome = Outcome{Outcome::kFailedMsg, message};
+  } else {
+    done.stdout_bytes = std::string(done.stdout_bytes.view()) + "\n" + message + "\n";
+  }
+}
+
 // Runs the child and judges how it ended, with `temp_dir` as its TMPDIR.
 CompletedTest run_child_in(const TestJob& job, ChildLaunch& launch, const std::string& temp_dir) {
   CompletedTest done;
@@ -188,9 +198,11 @@ CompletedTest run_child_in(const TestJob& job, ChildLaunch& launch, const std::s
   if (!ran)
     return failed_with(job, "the test's process could not be started: " + ran.error().message());
   platform::ProcessResult& child = ran.value();
+  std::size_t kept = 0;
   if (job.capture) {
     std::string output;
     child.out.move_into(output);
+    kept = output.size();
     done.stdout_bytes = std::move(output);
   }
   const bool killed = child.end == platform::RunEnd::kTimedOut;
@@ -199,6 +211,12 @@ CompletedTest run_child_in(const TestJob& job, ChildLaunch& launch, const std::s
   if (!killed && result && child.status.success()) {
     done.outcome = result->outcome;
     done.exec_time = result->exec_time;
+    // Output the runner could not keep is not what the test printed: a
+    // passing test whose output is gone would hide what it said.
+    if (job.capture && child.out_loss.any()) {
+      fail_with_note(done, "the test's output was not kept whole: " +
+                               platform::describe_loss("output", kept, child.out_loss));
+    }
     return done;
   }
   if (job.time) done.exec_time = std::chrono::steady_clock::now() - start;
@@ -217,13 +235,8 @@ CompletedTest run_in_child(const TestJob& job, ChildLaunch& launch) {
   CompletedTest done = run_child_in(job, launch, temp_dir.value());
   // However the process ended, nothing it left in its directory stays.
   if (auto removed = launch.temp_dirs->remove(temp_dir.value()); !removed) {
-    const std::string message =
-        "the test's temporary directory could not be removed: " + removed.error().message();
-    if (done.outcome.kind == Outcome::kOk) {
-      done.outcome = Outcome{Outcome::kFailedMsg, message};
-    } else {
-      done.stdout_bytes = std::string(done.stdout_bytes.view()) + "\n" + message + "\n";
-    }
+    fail_with_note(
+        done, "the test's temporary directory could not be removed: " + removed.error().message());
   }
   return done;
 }
