@@ -23,6 +23,8 @@ bool payload_wanted() {
 
 }  // namespace
 
+void skip_test(std::string reason) { throw SkipSignal{std::move(reason)}; }
+
 void fail_at(const Location& where, const std::string& message) {
   write_failure_notice(where, message);
   throw FailureSignal{payload_wanted() ? message : std::string()};

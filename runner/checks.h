@@ -46,6 +46,17 @@ struct FailureSignal {
   std::string payload;
 };
 
+// Thrown by skip_test: the test ends there and is reported as ignored with
+// `reason`. Not derived from std::exception, like FailureSignal.
+struct SkipSignal {
+  std::string reason;
+};
+
+// Ends the running test as skipped, a decision taken at run time (a missing
+// tool, an unsupported platform): the reports show it as ignored with
+// `reason`, as they show a test marked ignored with its ignore message.
+[[noreturn]] void skip_test(std::string reason);
+
 // Writes the notice for `message` at `where` and throws FailureSignal.
 [[noreturn]] void fail_at(const Location& where, const std::string& message);
 

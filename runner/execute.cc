@@ -35,7 +35,7 @@ TestEnd call_test_function(const TestJob& job, std::optional<std::string>& summa
       if (job.measure_benchmark) summary = bencher.summary();
       return TestEnd{};
     }
-    if (TestResult message = desc.test_fn()) {
+    if (TestResult message = desc.case_fn ? desc.case_fn(desc.case_data) : desc.test_fn()) {
       // A returned message is a failure like a raised one, and is noticed
       // like one: otherwise the report would show FAILED with no reason.
       write_failure_notice(test_location(desc), *message);
@@ -44,6 +44,8 @@ TestEnd call_test_function(const TestJob& job, std::optional<std::string>& summa
     return TestEnd{};
   } catch (const FailureSignal& signal) {
     return TestEnd{TestEnd::kTextFailure, signal.payload, {}};
+  } catch (const SkipSignal& signal) {
+    return TestEnd{TestEnd::kSkipped, signal.reason, {}};
   } catch (const std::exception& e) {
     write_failure_notice(test_location(desc), escaped_exception_message());
     return TestEnd{TestEnd::kTextFailure, e.what(), {}};

@@ -26,6 +26,7 @@ std::string no_failure_message(const TestDescriptor& desc) {
 }  // namespace
 
 Outcome judge(const TestDescriptor& desc, const TestEnd& end) {
+  if (end.kind == TestEnd::kSkipped) return Outcome{Outcome::kIgnored, end.text};
   const bool returned = end.kind == TestEnd::kReturned;
   switch (desc.should_fail) {
     case ShouldFail::kNo:

@@ -20,14 +20,16 @@ struct TestEnd {
     kReturned,      // returned success
     kTextFailure,   // a failed check, a returned failure message, or a std::exception
     kOtherFailure,  // an exception that carries no text (throw 42;)
+    kSkipped,       // the test decided to skip itself (runner::skip_test)
   };
   Kind kind = kReturned;
-  std::string text;       // the payload, with kTextFailure
+  std::string text;       // the payload, with kTextFailure; the reason, with kSkipped
   std::string type_name;  // the exception's (demangled) type, with kOtherFailure
 };
 
 // The outcome by the test's expected failure: ok or failed, or failed with
-// the message that explains why an expected failure did not count.
+// the message that explains why an expected failure did not count. A test
+// that skipped itself is ignored, with its reason, whatever it expected.
 Outcome judge(const TestDescriptor& desc, const TestEnd& end);
 
 // An ok outcome becomes failed by time limit when `time` asks for errors on

@@ -96,6 +96,19 @@ TEST(JudgeTest, OutcomeByExpectedFailureAndHowTheTestEnded) {
   }
 }
 
+// A test that skips itself is ignored with its reason, whatever it expected.
+TEST(JudgeTest, SkippedTestIsIgnoredWithItsReason) {
+  for (const ShouldFail should_fail :
+       {ShouldFail::kNo, ShouldFail::kYes, ShouldFail::kYesWithText}) {
+    TestDescriptor desc;
+    desc.should_fail = should_fail;
+    desc.expected_text = "boom";
+    const Outcome outcome = judge(desc, TestEnd{TestEnd::kSkipped, "no network", {}});
+    EXPECT_EQ(outcome.kind, Outcome::kIgnored);
+    EXPECT_EQ(outcome.message, "no network");
+  }
+}
+
 TEST(JudgeTest, NoFailureMessageHasNoPositionWithoutASourceFile) {
   TestDescriptor desc;
   desc.should_fail = ShouldFail::kYes;

@@ -34,4 +34,9 @@ void RunTally::add(CompletedTest test) {
   list->push_back(std::move(entry));
 }
 
+std::optional<std::string_view> ignore_reason(const CompletedTest& test) {
+  if (!test.outcome.message.empty()) return test.outcome.message;
+  return test.desc->ignore_message;
+}
+
 }  // namespace runner

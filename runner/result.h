@@ -24,7 +24,9 @@ namespace runner {
 struct Outcome {
   enum Kind { kOk, kFailed, kFailedMsg, kIgnored, kBench, kTimeFailed };
   Kind kind = kOk;
-  std::string message;  // with kFailedMsg; the benchmark summary with kBench
+  // with kFailedMsg; the benchmark summary with kBench; with kIgnored, the
+  // reason a test gave when it skipped itself at run time (empty: none)
+  std::string message;
 
   bool is_failure() const { return kind == kFailed || kind == kFailedMsg || kind == kTimeFailed; }
 };
@@ -40,6 +42,10 @@ struct CompletedTest {
   // coordinator) measured it, whatever the time options.
   std::chrono::nanoseconds run_time{0};
 };
+
+// The reason the reports show for an ignored test: the one it gave when it
+// skipped itself at run time, else its descriptor's ignore message.
+std::optional<std::string_view> ignore_reason(const CompletedTest& test);
 
 // Counts and result lists of a run, kept by the coordinator.
 struct RunTally {

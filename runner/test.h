@@ -29,6 +29,9 @@ namespace runner {
 // What the test function hands back: nothing on success, or a failure message.
 using TestResult = std::optional<std::string>;
 using TestFn = TestResult (*)();
+// A test that needs data of its own (a case of a table, a test that a front
+// end registered at run time): called with the descriptor's `case_data`.
+using CaseFn = TestResult (*)(const void* case_data);
 
 // Benchmarks take a handle; the runner calls `iter` with the code to time.
 class Bencher;
@@ -54,6 +57,10 @@ struct TestOptions {
 // One entry of a test table. Constant data, never freed.
 struct TestDescriptor {
   std::string_view name;
+  // The suite the test belongs to, or empty: then `name` is the suite, a
+  // separator ("." or "::") and the test's own name, and the JUnit report
+  // files the test under the suite instead of under its kind.
+  std::string_view suite;
   bool ignored = false;
   std::optional<std::string_view> ignore_message;
   std::string_view source_file;  // relative to the project root, platform separator
@@ -64,8 +71,10 @@ struct TestDescriptor {
   ShouldFail should_fail = ShouldFail::kNo;
   std::string_view expected_text;  // with ShouldFail::kYesWithText
   TestKind kind = TestKind::kUnit;
-  TestFn test_fn = nullptr;  // exactly one of test_fn and bench_fn is set
+  TestFn test_fn = nullptr;  // exactly one of test_fn, case_fn and bench_fn is set
   BenchFn bench_fn = nullptr;
+  CaseFn case_fn = nullptr;  // called with case_data, which outlives the run
+  const void* case_data = nullptr;
 
   bool is_benchmark() const { return bench_fn != nullptr; }
 };

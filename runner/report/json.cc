@@ -132,7 +132,7 @@ IoStatus JsonWriter::test_finished(const CompletedTest& test, const RunTally& /*
       tail += ", \"reason\": \"time limit exceeded\"";
       break;
     case Outcome::kIgnored:
-      if (test.desc->ignore_message) tail += ", \"message\": " + quoted(*test.desc->ignore_message);
+      if (const auto reason = ignore_reason(test)) tail += ", \"message\": " + quoted(*reason);
       break;
     case Outcome::kOk:
     case Outcome::kFailed:

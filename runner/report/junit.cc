@@ -21,6 +21,18 @@ std::string_view junit_classname(TestKind kind) {
   return "unknown";
 }
 
+std::string_view junit_case_name(const TestDescriptor& desc) {
+  std::string_view name = desc.name;
+  if (desc.suite.empty() || !name.starts_with(desc.suite)) return name;
+  name.remove_prefix(desc.suite.size());
+  if (name.starts_with("::")) {
+    name.remove_prefix(2);
+  } else if (name.starts_with(".")) {
+    name.remove_prefix(1);
+  }
+  return name;
+}
+
 IoStatus JunitWriter::begin_run(std::uint64_t /*test_count*/,
                                 std::optional<std::uint64_t> /*shuffle_seed*/) {
   return write_plain(sink_, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -54,8 +66,13 @@ template <typename Text, typename Output>
 void JunitWriter::write_testcase(const CompletedTest& entry, Text&& text, Output&& output) const {
   if (entry.outcome.kind == Outcome::kIgnored) return;
   text("<testcase classname=\"");
-  text(junit_classname(entry.desc->kind));
-  text("\" name=\"" + xml_attribute_escape(entry.desc->name) + "\" time=\"" +
+  const TestDescriptor& desc = *entry.desc;
+  if (desc.suite.empty()) {
+    text(junit_classname(desc.kind));
+  } else {
+    text(xml_attribute_escape(desc.suite));
+  }
+  text("\" name=\"" + xml_attribute_escape(junit_case_name(desc)) + "\" time=\"" +
        format_duration(entry.exec_time.value_or(std::chrono::nanoseconds{0})) + "\"");
   const auto system_out = [&] {
     text("<system-out>");

@@ -63,4 +63,8 @@ class JunitWriter : public ReportWriter, public CrashEndingSource {
 // or "unknown".
 std::string_view junit_classname(TestKind kind);
 
+// The name attribute of a test: its name, less its suite and the separator
+// after it when it has a suite (whose name is then the classname).
+std::string_view junit_case_name(const TestDescriptor& desc);
+
 }  // namespace runner

@@ -108,6 +108,30 @@ TEST(JunitWriter, WritesEachResultAsItsElement) {
   }
 }
 
+// A test with a suite is filed under it, by the rest of its name; a name
+// that does not start with its suite is shown whole.
+TEST(JunitWriter, FilesASuitesTestsUnderTheSuite) {
+  const struct {
+    std::string_view name;
+    std::string_view suite;
+    std::string xml;
+  } cases[] = {
+      {"Parser.Reads<Ini>", "Parser",
+       R"(<testcase classname="Parser" name="Reads&lt;Ini&gt;" time="0"/>)"},
+      {"ini::parses_sections", "ini",
+       R"(<testcase classname="ini" name="parses_sections" time="0"/>)"},
+      {"Small/Squares.Positive/0", "Small/Squares",
+       R"(<testcase classname="Small/Squares" name="Positive/0" time="0"/>)"},
+      {"other", "Parser", R"(<testcase classname="Parser" name="other" time="0"/>)"},
+  };
+  for (const auto& c : cases) {
+    TestDescriptor desc = make_desc(c.name);
+    desc.suite = c.suite;
+    CompletedTest test{0, &desc, {Outcome::kOk, ""}, std::nullopt, ""};
+    EXPECT_EQ(testcase_xml(test, false), c.xml) << c.name;
+  }
+}
+
 TEST(JunitWriter, WritesTheDocumentOnOneLineAtTheEnd) {
   const TestDescriptor odd = make_desc("<&\"'>", TestKind::kUnit);
   const TestDescriptor doc = make_desc("doc_example", TestKind::kDocTest);

@@ -15,7 +15,7 @@ std::string outcome_text(const CompletedTest& test) {
     case Outcome::kFailedMsg:
       return "failed: " + test.outcome.message;
     case Outcome::kIgnored:
-      if (test.desc->ignore_message) return "ignored: " + std::string(*test.desc->ignore_message);
+      if (const auto reason = ignore_reason(test)) return "ignored: " + std::string(*reason);
       return "ignored";
     case Outcome::kBench:
       return "bench: " + test.outcome.message;

@@ -122,9 +122,9 @@ IoStatus PrettyWriter::write_outcome(Sink& out, const CompletedTest& test) {
       return write_colored(out, "FAILED", kRed, color_on_);
     case Outcome::kIgnored: {
       std::string word = "ignored";
-      if (test.desc->ignore_message) {
+      if (const auto reason = ignore_reason(test)) {
         word += ", ";
-        word += *test.desc->ignore_message;
+        word += *reason;
       }
       return write_colored(out, word, kYellow, color_on_);
     }

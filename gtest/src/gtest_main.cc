@@ -1,0 +1,7 @@
+// The main of gtest_main: GoogleTest's flags, then the runner.
+#include "gtest/gtest.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,354 @@
+// One test's run: its state (failures, skip, traces, temporary directory),
+// the suite's and the environments' set-up, the fixture's SetUp, body and
+// TearDown, and the result handed to the runner. A failed check is printed
+// into the test's output in GoogleTest's form as it happens; the test then
+// fails once, with a message that lists every failed check.
+#include <atomic>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+
+#include "gtest/src/front_end.h"
+#include "platform/env.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "runner/checks.h"
+#include "runner/env_lookup.h"
+#include "runner/isolation.h"
+
+namespace testing {
+namespace internal {
+namespace {
+
+struct Trace {
+  const char* file;
+  int line;
+  std::string message;
+};
+
+// The running test's state. Checks on the test's own thread find it
+// directly; checks on a helper thread it started find it as the one test
+// running, which holds whenever tests run one at a time.
+struct TestState {
+  explicit TestState(const TestRecord& r) : record(r) {}
+  const TestRecord& record;
+  std::mutex mutex;
+  int fatal_failures = 0;
+  int nonfatal_failures = 0;
+  bool skipped = false;
+  std::string skip_reason;
+  std::vector<std::string> failure_lines;  // "file:line: first line of the text"
+  std::vector<Trace> traces;
+  std::string temp_dir;
+};
+
+thread_local TestState* t_state = nullptr;
+std::mutex g_running_mutex;
+std::vector<TestState*> g_running;
+
+TestState* current_state() {
+  if (t_state) return t_state;
+  const std::lock_guard<std::mutex> lock(g_running_mutex);
+  return g_running.size() == 1 ? g_running.front() : nullptr;
+}
+
+class StateScope {
+ public:
+  explicit StateScope(TestState* state) : previous_(t_state) {
+    t_state = state;
+    const std::lock_guard<std::mutex> lock(g_running_mutex);
+    g_running.push_back(state);
+  }
+  ~StateScope() {
+    {
+      const std::lock_guard<std::mutex> lock(g_running_mutex);
+      std::erase(g_running, t_state);
+    }
+    t_state = previous_;
+  }
+  StateScope(const StateScope&) = delete;
+  StateScope& operator=(const StateScope&) = delete;
+
+ private:
+  TestState* previous_;
+};
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The suites set up in this process, in order, and whether each is.
+std::mutex g_suites_mutex;
+std::map<std::string, bool> g_suite_set_up;
+std::vector<const TestRecord*> g_suite_order;
+
+std::once_flag g_environments_once;
+bool g_environments_set_up = false;
+
+std::vector<std::unique_ptr<Environment>>& environments() {
+  static std::vector<std::unique_ptr<Environment>> list;
+  return list;
+}
+
+// Calls `fn`; an exception it throws (in a suite built with exceptions) is
+// a failure of the test, as GoogleTest reports it.
+template <typename Fn>
+void guarded(const char* where, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    RecordResult(ResultKind::kNonFatalFailure, "unknown file", -1,
+                 std::string("C++ exception with description \"") + e.what() + "\" thrown in " +
+                     where + ".");
+  } catch (...) {
+    RecordResult(ResultKind::kNonFatalFailure, "unknown file", -1,
+                 std::string("Unknown C++ exception thrown in ") + where + ".");
+  }
+}
+
+void set_up_environments() {
+  std::call_once(g_environments_once, [] {
+    g_environments_set_up = true;
+    for (const auto& env : environments()) {
+      guarded("the environment's SetUp()", [&] { env->SetUp(); });
+    }
+  });
+}
+
+void set_up_suite(const TestRecord& record) {
+  const std::lock_guard<std::mutex> lock(g_suites_mutex);
+  bool& done = g_suite_set_up[record.spec.suite];
+  if (done) return;
+  done = true;
+  g_suite_order.push_back(&record);
+  if (record.spec.set_up_suite) guarded("SetUpTestSuite()", record.spec.set_up_suite);
+}
+
+// A directory of the test's own: the one its process was given when it runs
+// in a process of its own with TEST_TMPDIR set, else a new one, removed when
+// the test ends.
+std::string make_temp_dir(const TestRecord& record) {
+  if (runner::child_test_name(runner::process_env())) {
+    if (auto given = platform::get_env_bytes("TEST_TMPDIR"); given && !given->empty()) {
+      return *given;
+    }
+  }
+  static std::atomic<unsigned> made{0};
+  unsigned char random[6];
+  std::string tag;
+  if (platform::os_random_bytes(random, sizeof random).ok()) {
+    static const char kHex[] = "0123456789abcdef";
+    for (const unsigned char byte : random) {
+      tag += kHex[byte >> 4];
+      tag += kHex[byte & 15];
+    }
+  }
+  (void)record;
+  const std::string path = platform::join_path(platform::system_temp_dir(),
+                                               "gtest-" + tag + "-" + std::to_string(made++));
+  if (!platform::create_directory_exclusive(path).ok()) return platform::system_temp_dir();
+  return path;
+}
+
+bool owns_temp_dir(const std::string& path) {
+  return !path.empty() && path != platform::system_temp_dir() &&
+         path != platform::get_env_bytes("TEST_TMPDIR").value_or("");
+}
+
+}  // namespace
+
+void RecordResult(ResultKind kind, const char* file, int line, const std::string& text) {
+  TestState* state = current_state();
+  const TestPartResult::Type part = kind == ResultKind::kSuccess ? TestPartResult::kSuccess
+                                    : kind == ResultKind::kSkip  ? TestPartResult::kSkip
+                                    : kind == ResultKind::kFatalFailure
+                                        ? TestPartResult::kFatalFailure
+                                        : TestPartResult::kNonFatalFailure;
+  if (kind == ResultKind::kSuccess) {
+    notify_listeners([&](TestEventListener& l) { l.OnTestPartResult({part, file, line, text}); });
+    return;
+  }
+  std::ostringstream out;
+  out << (file ? file : "unknown file");
+  if (line >= 0) out << ":" << line;
+  out << ": " << (kind == ResultKind::kSkip ? "Skipped" : "Failure") << "\n";
+  const std::string body =
+      kind == ResultKind::kSkip && text.starts_with("Skipped") ? text.substr(7) : text;
+  const std::string message = body.starts_with("\n") ? body.substr(1) : body;
+  out << message << "\n";
+  if (state) {
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    if (!state->traces.empty() && kind != ResultKind::kSkip) {
+      out << "Google Test trace:\n";
+      for (auto it = state->traces.rbegin(); it != state->traces.rend(); ++it) {
+        out << it->file << ":" << it->line << ": " << it->message << "\n";
+      }
+    }
+    if (kind == ResultKind::kSkip) {
+      state->skipped = true;
+      state->skip_reason = message;
+    } else {
+      (kind == ResultKind::kFatalFailure ? state->fatal_failures : state->nonfatal_failures)++;
+      std::string where = file ? file : "unknown file";
+      if (line >= 0) where += ":" + std::to_string(line);
+      state->failure_lines.push_back(where + ": " + first_line(message));
+    }
+    std::cout << out.str() << std::flush;
+  } else {
+    // A check outside any test: nothing can fail for it but the run.
+    std::cerr << out.str() << std::flush;
+  }
+  notify_listeners([&](TestEventListener& l) { l.OnTestPartResult({part, file, line, message}); });
+}
+
+void Recorder::operator=(const Message& message) const {
+  std::string text = text_;
+  const std::string user = message.GetString();
+  if (!user.empty()) {
+    if (!text.empty()) text += "\n";
+    text += user;
+  }
+  RecordResult(kind_, file_, line_, text);
+}
+
+bool HasFatalFailureNow() { return FatalFailureCountNow() > 0; }
+int FatalFailureCountNow() {
+  TestState* state = current_state();
+  if (!state) return 0;
+  const std::lock_guard<std::mutex> lock(state->mutex);
+  return state->fatal_failures;
+}
+
+runner::TestResult run_test_case(const void* data) {
+  const TestRecord& record = *static_cast<const TestRecord*>(data);
+  TestState state(record);
+  {
+    StateScope scope(&state);
+    set_up_environments();
+    set_up_suite(record);
+    notify_listeners([&](TestEventListener& l) { l.OnTestStart(*record.info); });
+    if (state.fatal_failures == 0 && !state.skipped) {
+      Test* test = nullptr;
+      guarded("the test fixture's constructor", [&] { test = record.spec.factory(); });
+      if (test) {
+        test->Run();
+        guarded("the test fixture's destructor", [&] { delete test; });
+      }
+    }
+    TestInfoAccess::set_result(*record.info, state.fatal_failures + state.nonfatal_failures > 0,
+                               state.fatal_failures > 0, state.skipped);
+    notify_listeners([&](TestEventListener& l) { l.OnTestEnd(*record.info); });
+    if (owns_temp_dir(state.temp_dir)) (void)platform::remove_tree(state.temp_dir);
+  }
+  const int failures = state.fatal_failures + state.nonfatal_failures;
+  if (failures > 0) {
+    std::string message =
+        failures == 1 ? "1 check failed:" : std::to_string(failures) + " checks failed:";
+    for (const std::string& line : state.failure_lines) message += "\n  " + line;
+    return message;
+  }
+  if (state.skipped) runner::skip_test(state.skip_reason);
+  return std::nullopt;
+}
+
+void tear_down_after_run() {
+  std::vector<const TestRecord*> order;
+  {
+    const std::lock_guard<std::mutex> lock(g_suites_mutex);
+    order.swap(g_suite_order);
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if ((*it)->spec.tear_down_suite) guarded("TearDownTestSuite()", (*it)->spec.tear_down_suite);
+  }
+  if (g_environments_set_up) {
+    for (auto it = environments().rbegin(); it != environments().rend(); ++it) {
+      guarded("the environment's TearDown()", [&] { (*it)->TearDown(); });
+    }
+    g_environments_set_up = false;
+  }
+}
+
+void AddEnvironment(Environment* env) { environments().emplace_back(env); }
+
+void PushTrace(const char* file, int line, std::string message) {
+  if (TestState* state = current_state()) {
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    state->traces.push_back(Trace{file, line, std::move(message)});
+  }
+}
+void PopTrace() {
+  if (TestState* state = current_state()) {
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    if (!state->traces.empty()) state->traces.pop_back();
+  }
+}
+
+const TestRecord* current_record() {
+  TestState* state = current_state();
+  return state ? &state->record : nullptr;
+}
+
+bool current_skipped() {
+  TestState* state = current_state();
+  return state && state->skipped;
+}
+bool current_nonfatal() {
+  TestState* state = current_state();
+  return state && state->nonfatal_failures > 0;
+}
+
+std::string current_temp_dir() {
+  TestState* state = current_state();
+  if (!state) return {};
+  const std::lock_guard<std::mutex> lock(state->mutex);
+  if (state->temp_dir.empty()) state->temp_dir = make_temp_dir(state->record);
+  return state->temp_dir;
+}
+
+}  // namespace internal
+
+Test::Test() = default;
+Test::~Test() = default;
+void Test::SetUp() {}
+void Test::TearDown() {}
+
+void Test::Run() {
+  internal::guarded("SetUp()", [this] { SetUp(); });
+  if (!HasFatalFailure() && !IsSkipped())
+    internal::guarded("the test body", [this] { TestBody(); });
+  internal::guarded("TearDown()", [this] { TearDown(); });
+}
+
+bool Test::HasFatalFailure() { return internal::HasFatalFailureNow(); }
+bool Test::HasNonfatalFailure() { return internal::current_nonfatal(); }
+bool Test::IsSkipped() { return internal::current_skipped(); }
+void Test::RecordProperty(const std::string& key, const std::string& value) {
+  std::cout << "[ PROPERTY ] " << key << " = " << value << "\n";
+}
+void Test::RecordProperty(const std::string& key, long long value) {
+  RecordProperty(key, std::to_string(value));
+}
+
+Environment* AddGlobalTestEnvironment(Environment* env) {
+  internal::AddEnvironment(env);
+  return env;
+}
+
+std::string TempDir() {
+  std::string dir = internal::current_temp_dir();
+  if (dir.empty())
+    dir = platform::get_env_bytes("TEST_TMPDIR").value_or(platform::system_temp_dir());
+  const char separator = platform::kIsWindows ? '\\' : '/';
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += separator;
+  return dir;
+}
+
+std::string SrcDir() { return platform::get_env_bytes("TEST_SRCDIR").value_or("."); }
+
+void ScopedTrace::Push(const char* file, int line, const std::string& message) {
+  internal::PushTrace(file, line, message);
+}
+ScopedTrace::~ScopedTrace() { internal::PopTrace(); }
+
+}  // namespace testing
