@@ -31,12 +31,13 @@ mkdir -p "$work"
 cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
 dropin=$work/prefix/share/primer/googletest
 
-build() {  # build NAME GOOGLETEST_FOLDER
+build() {  # build NAME GOOGLETEST_FOLDER (empty: the installed GTest package)
   local name=$1 folder=$2
   case $suite in
     samples)
       cmake -S "$source_dir/e2e/gtest_samples" -B "$work/$name" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release -DGOOGLETEST_DIR="$folder" >"$work/$name.log" 2>&1
+        -DCMAKE_BUILD_TYPE=Release -DGOOGLETEST_DIR="$folder" \
+        -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/$name.log" 2>&1
       cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1
       ;;
     leveldb)
@@ -50,7 +51,11 @@ build() {  # build NAME GOOGLETEST_FOLDER
       ;;
   esac
 }
-if ! build gtest "$googletest" || ! build ours "$dropin"; then
+built=true
+build gtest "$googletest" && build ours "$dropin" || built=false
+# find_package(GTest) against the installed prefix, for the samples.
+if [[ $built == true && $suite == samples ]]; then build package "" || built=false; fi
+if [[ $built != true ]]; then
   tail -n 40 "$work"/*.log
   exit 1
 fi
@@ -60,8 +65,10 @@ case $suite in
   samples)
     for exe in "$work"/gtest/sample*_unittest; do
       name=$(basename "$exe")
-      python3 "$source_dir/e2e/gtest_parity.py" --name "$name" --gtest "$exe" \
-        --ours "$work/ours/$name" --scratch "$work/run-$name" || status=1
+      for ours in ours package; do
+        python3 "$source_dir/e2e/gtest_parity.py" --name "$name ($ours)" --gtest "$exe" \
+          --ours "$work/$ours/$name" --scratch "$work/run-$ours-$name" || status=1
+      done
     done
     ;;
   leveldb)

@@ -2,25 +2,44 @@
 //
 // Texts show in double quotes with escapes, optional texts as None or
 // Some("..."), exit statuses as ExitStatus(ExitStatus(N)). Values of any
-// other type show through `debug_value`: a `debug(value)` overload found by
-// lookup (the ones below, or a user's own beside its type) wins; then bools as
-// true / false, floating-point numbers in their shortest exact form, enums
-// without a printer as their underlying number, and whatever std::format or
-// an operator<< can print; a value nothing can print shows as
-// "<unprintable `Type`>", so that a check compiles for every type.
+// other type show through `debug_value`, the first of these that fits:
+//
+// 1. a specialisation of `runner::Debug<T>` with a static
+//    `std::string render(const T&)`: the customisation point for any type,
+//    a standard one included, wherever the specialisation is declared
+//    (before the check that uses it);
+// 2. a `debug(value)` overload found by lookup: the ones below, or a
+//    user's own beside its type (in the type's namespace);
+// 3. bools as true / false, floating-point numbers in their shortest exact
+//    form;
+// 4. whatever an operator<< can print;
+// 5. the standard library's shapes, their elements rendered by these same
+//    rules: optional as Some(x) / None, variant as its held value, pairs
+//    and tuples as (a, b), maps as {k: v, ...}, and any other range (a
+//    vector, a set, an array) as [a, b, ...];
+// 6. whatever std::format can print; enums without a printer as their
+//    underlying number;
+//
+// and a value nothing can print shows as "<unprintable `Type`>", so that a
+// check compiles for every type.
 #pragma once
 
 #include "platform/requires_cxx20.h"
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <optional>
 #include <ostream>
+#include <ranges>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
+#include <variant>
 #include <version>
 
 #if defined(__cpp_lib_format)
@@ -32,6 +51,15 @@ struct ExitStatus;
 }
 
 namespace runner {
+
+// The customisation point of debug_value: specialise it for a type to give
+// its rendering, e.g.
+//
+//   template <> struct runner::Debug<Point> {
+//     static std::string render(const Point& p) { return "(" + ... + ")"; }
+//   };
+template <typename T>
+struct Debug;
 
 std::string debug(std::string_view text);                   // "a\"b\n"
 std::string debug(const std::optional<std::string>& text);  // None / Some("...")
@@ -47,6 +75,11 @@ std::string debug(const platform::ExitStatus& status);
 std::string unprintable(const std::type_info& type);
 
 namespace detail {
+
+template <typename T>
+concept HasDebugSpecialisation = requires(const T& value) {
+  { Debug<T>::render(value) } -> std::convertible_to<std::string>;
+};
 
 template <typename T>
 concept HasDebug = requires(const T& value) {
@@ -74,6 +107,58 @@ std::string shortest(T value) {
   return std::string(buf, end);
 }
 
+template <typename T>
+inline constexpr bool kIsOptional = false;
+template <typename T>
+inline constexpr bool kIsOptional<std::optional<T>> = true;
+template <typename T>
+inline constexpr bool kIsVariant = false;
+template <typename... Ts>
+inline constexpr bool kIsVariant<std::variant<Ts...>> = true;
+
+template <typename T>
+concept TupleLike = requires {
+  typename std::tuple_size<T>::type;
+}
+&&!std::ranges::range<T>;
+
+template <typename T>
+concept MapLike = std::ranges::range<T> && requires {
+  typename T::key_type;
+  typename T::mapped_type;
+};
+
+}  // namespace detail
+
+template <typename T>
+std::string debug_value(const T& value);
+
+namespace detail {
+
+template <typename Tuple, std::size_t... I>
+std::string tuple_text(const Tuple& t, std::index_sequence<I...>) {
+  std::string text = "(";
+  ((text += (I == 0 ? "" : ", "), text += debug_value(std::get<I>(t))), ...);
+  return text + ")";
+}
+
+template <typename Range>
+std::string range_text(const Range& range) {
+  constexpr bool kMap = MapLike<Range>;
+  std::string text = kMap ? "{" : "[";
+  bool first = true;
+  for (const auto& element : range) {
+    if (!first) text += ", ";
+    first = false;
+    if constexpr (kMap) {
+      text += debug_value(element.first) + ": " + debug_value(element.second);
+    } else {
+      text += debug_value(element);
+    }
+  }
+  return text + (kMap ? "}" : "]");
+}
+
 }  // namespace detail
 
 // The debug rendering of `value`, by the order given at the top of the file.
@@ -81,6 +166,8 @@ template <typename T>
 std::string debug_value(const T& value) {
   if constexpr (std::is_null_pointer_v<T>) {
     return "nullptr";  // would otherwise be taken for a C string
+  } else if constexpr (detail::HasDebugSpecialisation<T>) {
+    return std::string(Debug<T>::render(value));
   } else if constexpr (detail::HasDebug<T>) {
     return debug(value);
   } else if constexpr (std::is_same_v<T, bool>) {
@@ -91,6 +178,15 @@ std::string debug_value(const T& value) {
     std::ostringstream out;
     out << value;
     return out.str();
+  } else if constexpr (detail::kIsOptional<T>) {
+    return value ? "Some(" + debug_value(*value) + ")" : std::string("None");
+  } else if constexpr (detail::kIsVariant<T>) {
+    if (value.valueless_by_exception()) return "<valueless variant>";
+    return std::visit([](const auto& held) { return debug_value(held); }, value);
+  } else if constexpr (detail::TupleLike<T>) {
+    return detail::tuple_text(value, std::make_index_sequence<std::tuple_size_v<T>>{});
+  } else if constexpr (std::ranges::range<T>) {
+    return detail::range_text(value);
   } else if constexpr (detail::Formattable<T>) {
 #if defined(__cpp_lib_format)
     return std::format("{}", value);

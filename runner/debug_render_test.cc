@@ -1,7 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
 #include "platform/process.h"
 #include "runner/failure.h"
+
+namespace geometry {
+struct Point {
+  int x;
+  int y;
+};
+// Found beside the type.
+inline std::string debug(const Point& p) {
+  return "Point(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
+struct Opaque {
+  int secret;
+};
+}  // namespace geometry
+
+// A standard type's rendering, given through the customisation point.
+template <>
+struct runner::Debug<std::vector<bool>> {
+  static std::string render(const std::vector<bool>& bits) {
+    std::string text;
+    for (const bool bit : bits) text += bit ? '1' : '0';
+    return "bits " + text;
+  }
+};
 
 namespace runner {
 namespace {
@@ -44,6 +78,27 @@ TEST(DebugRender, EscapesTexts) {
 TEST(DebugRender, OptionalText) {
   EXPECT_EQ(debug(std::optional<std::string>()), "None");
   EXPECT_EQ(debug(std::optional<std::string>("a\"b")), "Some(\"a\\\"b\")");
+}
+
+// The standard library's shapes render their elements by the same rules,
+// texts quoted; a user's overload is found inside them too.
+TEST(DebugRender, StandardShapesAndUserTypes) {
+  EXPECT_EQ(debug_value(std::vector<std::string>{"a", "b\n"}), "[\"a\", \"b\\n\"]");
+  EXPECT_EQ(debug_value(std::vector<int>{}), "[]");
+  EXPECT_EQ(debug_value(std::array<int, 2>{1, 2}), "[1, 2]");
+  EXPECT_EQ(debug_value(std::set<int>{3, 1}), "[1, 3]");
+  EXPECT_EQ(debug_value(std::map<std::string, int>{{"k", 1}, {"l", 2}}), "{\"k\": 1, \"l\": 2}");
+  EXPECT_EQ(debug_value(std::pair<int, std::string>{1, "x"}), "(1, \"x\")");
+  EXPECT_EQ(debug_value(std::tuple<int, double, bool>{1, 0.5, true}), "(1, 0.5, true)");
+  EXPECT_EQ(debug_value(std::optional<int>{}), "None");
+  EXPECT_EQ(debug_value(std::optional<std::vector<int>>{{7}}), "Some([7])");
+  EXPECT_EQ(debug_value(std::variant<int, std::string>{std::string("v")}), "\"v\"");
+  EXPECT_EQ(debug_value(geometry::Point{1, 2}), "Point(1, 2)");
+  EXPECT_EQ(debug_value(std::vector<geometry::Point>{{1, 2}}), "[Point(1, 2)]");
+  EXPECT_EQ(debug_value(std::vector<bool>{true, false}), "bits 10");
+  EXPECT_EQ(debug_value(std::vector<std::vector<int>>{{1}, {2, 3}}), "[[1], [2, 3]]");
+  EXPECT_EQ(debug_value(0.1 + 0.2), "0.30000000000000004");
+  EXPECT_EQ(debug_value(geometry::Opaque{1}), "<unprintable `geometry::Opaque`>");
 }
 
 TEST(DebugRender, ExitStatus) {

@@ -21,7 +21,7 @@ namespace {
 std::string narrow(std::wstring_view text) {
   std::string out;
   for (const wchar_t c : text) {
-    if (c >= 0 && c < 0x80) {
+    if (static_cast<unsigned long>(c) < 0x80) {
       out += static_cast<char>(c);
     } else {
       char buf[16];
