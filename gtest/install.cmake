@@ -1,5 +1,6 @@
 # What the install adds for the GoogleTest front end:
-# - the headers under include/primer/googletest (gtest/, gmock/), the
+# - the headers under include/primer-gtest (gtest/, gmock/; C++17, unlike the
+#   runner's own under include/primer), the
 #   libraries libprimer_gtest.a and libprimer_gtest_main.a, and a GTest
 #   package (lib/cmake/GTest), so that find_package(GTest) against the
 #   installed prefix gives GTest::gtest, GTest::gtest_main, GTest::gmock
@@ -12,7 +13,7 @@ if(NOT PRIMER_INSTALL)
 endif()
 include(CMakePackageConfigHelpers)
 
-set(gtest_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/primer/googletest)
+set(gtest_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/primer-gtest)
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${gtest_include_dir})
 install(TARGETS primer_gtest primer_gtest_main EXPORT primer-gtest-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

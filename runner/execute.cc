@@ -8,6 +8,7 @@
 #include "platform/backtrace.h"
 #include "runner/bench.h"
 #include "runner/capture.h"
+#include "runner/check_log.h"
 #include "runner/failure.h"
 #include "runner/judge.h"
 #include "runner/test_context.h"
@@ -81,9 +82,23 @@ CompletedTest execute_test(const TestJob& job) {
     std::shared_ptr<CaptureBuffer> previous = std::exchange(context->capture, buffer);
     // Only a test expecting a failure with a given text has its payload read.
     context->payload_wanted = job.desc.should_fail == ShouldFail::kYesWithText;
+    context->checks = std::make_shared<CheckLog>();
     const auto start = std::chrono::steady_clock::now();
     end = detail::call_test_function(job, summary);
     if (job.time) result.exec_time = std::chrono::steady_clock::now() - start;
+    // Failed non-fatal checks fail a test that returned or skipped, once,
+    // listing them; a fatal failure after them has already said why.
+    std::vector<std::string> failures;
+    {
+      const std::lock_guard<std::mutex> lock(context->checks->mutex);
+      failures.swap(context->checks->failures);
+    }
+    context->checks.reset();
+    if (auto message = failed_checks_message(failures);
+        message && (end.kind == TestEnd::kReturned || end.kind == TestEnd::kSkipped)) {
+      write_failure_notice(test_location(job.desc), *message);
+      end = TestEnd{TestEnd::kTextFailure, std::move(*message), {}};
+    }
     context->payload_wanted = true;
     context->capture = std::move(previous);
   }

@@ -102,9 +102,25 @@ Registration::Registration(const char* name, const TestOptions& options, const c
 
 void gather_only(std::string name) { g_only = std::move(name); }
 
+Registration::Registration(const char* name, std::size_t suite_size, const TestOptions& options,
+                           const char* file, unsigned line, unsigned name_column, TestFn fn)
+    : Registration(name, options, file, line, name_column, fn) {
+  suite_size_ = static_cast<std::uint16_t>(suite_size);
+}
+
+Registration::Registration(const char* name, std::size_t suite_size, const char* file,
+                           unsigned line, CaseFn case_fn, const void* case_data)
+    : Registration(name, TestOptions{}, file, line, 1, TestFn{}) {
+  fn_.case_fn = case_fn;
+  case_data_ = case_data;
+  is_case_ = true;
+  suite_size_ = static_cast<std::uint16_t>(suite_size);
+}
+
 TestDescriptor Registration::descriptor(std::string_view source_file) const {
   TestDescriptor d;
   d.name = name_;
+  d.suite = d.name.substr(0, suite_size_);
   d.ignored = ignored_;
   if (ignore_message_) d.ignore_message = ignore_message_;
   d.source_file = source_file;
@@ -117,6 +133,9 @@ TestDescriptor Registration::descriptor(std::string_view source_file) const {
   d.kind = static_cast<TestKind>(kind_);
   if (is_benchmark_) {
     d.bench_fn = fn_.bench;
+  } else if (is_case_) {
+    d.case_fn = fn_.case_fn;
+    d.case_data = case_data_;
   } else {
     d.test_fn = fn_.test;
   }

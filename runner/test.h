@@ -122,6 +122,13 @@ class Registration {
                unsigned name_column, TestFn fn);
   Registration(const char* name, const TestOptions& options, const char* file, unsigned line,
                unsigned name_column, BenchFn fn);
+  // A test of a suite: `name` starts with the suite's `suite_size` bytes,
+  // then "::". With `case_fn`, the test is called with `case_data` (a case
+  // of a table, one type of a typed test).
+  Registration(const char* name, std::size_t suite_size, const TestOptions& options,
+               const char* file, unsigned line, unsigned name_column, TestFn fn);
+  Registration(const char* name, std::size_t suite_size, const char* file, unsigned line,
+               CaseFn case_fn, const void* case_data);
   Registration(const Registration&) = delete;
   Registration& operator=(const Registration&) = delete;
 
@@ -142,11 +149,15 @@ class Registration {
   union {
     TestFn test;
     BenchFn bench;
+    CaseFn case_fn;
   } fn_;
+  const void* case_data_ = nullptr;
   const Registration* previous_;
   std::uint32_t line_;
   std::uint32_t name_column_;
   bool is_benchmark_;
+  bool is_case_ = false;
+  std::uint16_t suite_size_ = 0;
   bool ignored_;
   std::uint8_t should_fail_;  // a ShouldFail
   std::uint8_t kind_;         // a TestKind

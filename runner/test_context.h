@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "runner/capture.h"
+#include "runner/check_log.h"
 #include "runner/notice.h"
 
 namespace runner {
@@ -41,17 +42,22 @@ struct TestContext {
   std::optional<Location> location;
   // What at_thread_exit registered, in order (runner/execute.h).
   std::vector<std::function<void()>> exit_handlers;
+  // The failed non-fatal checks of the test (runner/check_log.h), shared
+  // with its helper threads; none outside a test's call.
+  std::shared_ptr<CheckLog> checks;
 
   // A new field goes above this line, with the default a thread that runs
   // no test would need, and is added to for_helper_thread when a test's
   // helper threads share it.
 
-  // The context of a helper thread the test starts: the same capture and
-  // position; its own payload wish and exit handlers (which never run).
+  // The context of a helper thread the test starts: the same capture,
+  // position and check log; its own payload wish and exit handlers (which
+  // never run).
   TestContext for_helper_thread() const {
     TestContext helper;
     helper.capture = capture;
     helper.location = location;
+    helper.checks = checks;
     return helper;
   }
 };

@@ -106,16 +106,21 @@ bool RegisterTypedPatterns(const char* prefix, const char* suite, const char* na
   using primer_gtest_names_##suite##_ = ::testing::internal::NameGeneratorSelect<__VA_ARGS__>::type
 #define TYPED_TEST_CASE TYPED_TEST_SUITE
 
+// The class template of one typed test, whose body sees TypeParam and
+// TestFixture.
+#define PRIMER_GTEST_TYPED_CLASS_(suite, class_name)  \
+  template <typename gtest_TypeParam_>                \
+  class class_name : public suite<gtest_TypeParam_> { \
+    PRIMER_GTEST_HOOKS_(suite<gtest_TypeParam_>)      \
+                                                      \
+   private:                                           \
+    using TestFixture = suite<gtest_TypeParam_>;      \
+    using TypeParam = gtest_TypeParam_;               \
+    void TestBody() override;                         \
+  }
+
 #define TYPED_TEST(suite, name)                                                \
-  template <typename gtest_TypeParam_>                                         \
-  class PRIMER_GTEST_CLASS_(suite, name) : public suite<gtest_TypeParam_> {    \
-    PRIMER_GTEST_HOOKS_(suite<gtest_TypeParam_>)                               \
-                                                                               \
-   private:                                                                    \
-    using TestFixture = suite<gtest_TypeParam_>;                               \
-    using TypeParam = gtest_TypeParam_;                                        \
-    void TestBody() override;                                                  \
-  };                                                                           \
+  PRIMER_GTEST_TYPED_CLASS_(suite, PRIMER_GTEST_CLASS_(suite, name));          \
   static const bool primer_gtest_##suite##_##name##_registered_ =              \
       ::testing::internal::RegisterTypedTest<PRIMER_GTEST_CLASS_(suite, name), \
                                              primer_gtest_names_##suite##_>(   \
@@ -128,19 +133,11 @@ bool RegisterTypedPatterns(const char* prefix, const char* suite, const char* na
   namespace primer_gtest_suite_##suite##_ {}
 #define TYPED_TEST_CASE_P TYPED_TEST_SUITE_P
 
-#define TYPED_TEST_P(suite, name)                  \
-  namespace primer_gtest_suite_##suite##_ {        \
-    template <typename gtest_TypeParam_>           \
-    class name : public suite<gtest_TypeParam_> {  \
-      PRIMER_GTEST_HOOKS_(suite<gtest_TypeParam_>) \
-                                                   \
-     private:                                      \
-      using TestFixture = suite<gtest_TypeParam_>; \
-      using TypeParam = gtest_TypeParam_;          \
-      void TestBody() override;                    \
-    };                                             \
-  }                                                \
-  template <typename gtest_TypeParam_>             \
+#define TYPED_TEST_P(suite, name)           \
+  namespace primer_gtest_suite_##suite##_ { \
+    PRIMER_GTEST_TYPED_CLASS_(suite, name); \
+  }                                         \
+  template <typename gtest_TypeParam_>      \
   void primer_gtest_suite_##suite##_::name<gtest_TypeParam_>::TestBody()
 
 #define REGISTER_TYPED_TEST_SUITE_P(suite, ...)                        \
