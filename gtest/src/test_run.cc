@@ -15,9 +15,11 @@
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "runner/check_log.h"
 #include "runner/checks.h"
 #include "runner/env_lookup.h"
 #include "runner/isolation.h"
+#include "runner/test_context.h"
 
 namespace testing {
 namespace internal {
@@ -40,7 +42,11 @@ struct TestState {
   int nonfatal_failures = 0;
   bool skipped = false;
   std::string skip_reason;
-  std::vector<std::string> failure_lines;  // "file:line: first line of the text"
+  // "file:line: first line of the text" for each failed check, kept in the
+  // runner's check log of the test (which fails the test once, listing
+  // them), or here when the test runs outside the runner's execution.
+  std::shared_ptr<runner::CheckLog> log;
+  std::vector<std::string> failure_lines;
   std::vector<Trace> traces;
   std::string temp_dir;
 };
@@ -192,7 +198,13 @@ void RecordResult(ResultKind kind, const char* file, int line, const std::string
       (kind == ResultKind::kFatalFailure ? state->fatal_failures : state->nonfatal_failures)++;
       std::string where = file ? file : "unknown file";
       if (line >= 0) where += ":" + std::to_string(line);
-      state->failure_lines.push_back(where + ": " + first_line(message));
+      std::string entry = where + ": " + first_line(message);
+      if (state->log) {
+        const std::lock_guard<std::mutex> log_lock(state->log->mutex);
+        state->log->failures.push_back(std::move(entry));
+      } else {
+        state->failure_lines.push_back(std::move(entry));
+      }
     }
     std::cout << out.str() << std::flush;
   } else {
@@ -223,6 +235,7 @@ int FatalFailureCountNow() {
 runner::TestResult run_test_case(const void* data) {
   const TestRecord& record = *static_cast<const TestRecord*>(data);
   TestState state(record);
+  if (runner::TestContext* context = runner::current_test_context()) state.log = context->checks;
   {
     StateScope scope(&state);
     set_up_environments();
@@ -241,14 +254,12 @@ runner::TestResult run_test_case(const void* data) {
     notify_listeners([&](TestEventListener& l) { l.OnTestEnd(*record.info); });
     if (owns_temp_dir(state.temp_dir)) (void)platform::remove_tree(state.temp_dir);
   }
-  const int failures = state.fatal_failures + state.nonfatal_failures;
-  if (failures > 0) {
-    std::string message =
-        failures == 1 ? "1 check failed:" : std::to_string(failures) + " checks failed:";
-    for (const std::string& line : state.failure_lines) message += "\n  " + line;
-    return message;
+  // With the runner's check log, the runner fails the test for its checks
+  // once it returns, as it does for the native non-fatal checks.
+  if (auto message = runner::failed_checks_message(state.failure_lines)) return message;
+  if (state.skipped && state.fatal_failures + state.nonfatal_failures == 0) {
+    runner::skip_test(state.skip_reason);
   }
-  if (state.skipped) runner::skip_test(state.skip_reason);
   return std::nullopt;
 }
 
