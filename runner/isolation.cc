@@ -423,6 +423,10 @@ platform::Result<ProcessMode> process_mode(const IsolationSettings& settings,
   return mode;
 }
 
+bool is_test_child_process() {
+  return platform::get_env(kChildChannel).has_value() || early_channel().taken.has_value();
+}
+
 std::optional<int> run_if_test_child(std::span<const TestDescriptor> table,
                                      const EnvLookup& /*env*/, const Settings& settings) {
   // The fork server: each of its children runs one test, from the state the

@@ -88,6 +88,11 @@ platform::Result<ProcessMode> process_mode(const IsolationSettings& settings,
 std::optional<int> run_if_test_child(std::span<const TestDescriptor> table, const EnvLookup& env,
                                      const Settings& settings);
 
+// Whether this process was started to run one test, as a test's own
+// process; for front ends that set up per process (the GoogleTest front
+// end's suites and temporary directories).
+bool is_test_child_process();
+
 // The failure message of a child that ended without handing back a result:
 // killed at the limit (`killed_after` is the setting as given), ended by a
 // signal or exception, or exited with a status.

@@ -289,7 +289,7 @@ int RunAllTests() {
     const int run_status = runner::run_tests_main(args, table, env);
     if (run_status != 0) status = run_status;
     // A test's own process runs its test once and ends.
-    if (runner::child_test_name(runner::process_env())) break;
+    if (runner::is_test_child_process()) break;
   }
   tear_down_after_run();
   notify_listeners([](TestEventListener& l) { l.OnTestProgramEnd(*UnitTest::GetInstance()); });

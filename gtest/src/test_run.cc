@@ -135,7 +135,7 @@ void set_up_suite(const TestRecord& record) {
 // in a process of its own with TEST_TMPDIR set, else a new one, removed when
 // the test ends.
 std::string make_temp_dir(const TestRecord& record) {
-  if (runner::child_test_name(runner::process_env())) {
+  if (runner::is_test_child_process()) {
     if (auto given = platform::get_env_bytes("TEST_TMPDIR"); given && !given->empty()) {
       return *given;
     }
