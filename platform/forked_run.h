@@ -3,6 +3,8 @@
 // process (the GoogleTest front end's death tests).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <functional>
 #include <string>
 

@@ -4,6 +4,8 @@
 // lists them all.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <mutex>
 #include <optional>
 #include <string>

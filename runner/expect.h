@@ -17,6 +17,8 @@
 // (runner/debug_render.h); two texts of several lines also get a line diff.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cmath>
 #include <concepts>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // values: which lines the two share, and which only one of them has.
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -26,6 +26,8 @@
 // (non-fatal, floating point, exceptions, run-time skip).
 #pragma once
 
+#include "platform/requires_cxx20.h"
+
 #include <cstddef>
 #include <deque>
 #include <iterator>
