@@ -189,9 +189,11 @@ runner::EnvLookup runner_environment() {
   if (flags().shuffle || flags().fail_fast) {
     overrides.emplace("TEST_RUNNER_UNSTABLE", std::string(1, '1'));
   }
-  return [overrides](std::string_view name) -> std::optional<std::string> {
-    if (const auto it = overrides.find(name); it != overrides.end()) return it->second;
-    return platform::get_env(name);
+  return [overrides](std::string_view name) -> platform::EnvText {
+    if (const auto it = overrides.find(name); it != overrides.end()) {
+      return platform::EnvText{platform::EnvText::Kind::kText, it->second};
+    }
+    return platform::get_env_text(name);
   };
 }
 
