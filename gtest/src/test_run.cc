@@ -196,9 +196,13 @@ void RecordResult(ResultKind kind, const char* file, int line, const std::string
       state->skip_reason = message;
     } else {
       (kind == ResultKind::kFatalFailure ? state->fatal_failures : state->nonfatal_failures)++;
-      std::string where = file ? file : "unknown file";
-      if (line >= 0) where += ":" + std::to_string(line);
-      std::string entry = where + ": " + first_line(message);
+      // Composed by one stream: GCC 12 warns wrongly (-Wrestrict) about
+      // the same text built with string operators.
+      std::ostringstream where;
+      where << (file ? file : "unknown file");
+      if (line >= 0) where << ":" << line;
+      where << ": " << first_line(message);
+      std::string entry = where.str();
       if (state->log) {
         const std::lock_guard<std::mutex> log_lock(state->log->mutex);
         state->log->failures.push_back(std::move(entry));

@@ -49,19 +49,6 @@ inline constexpr bool kIsMatcher = std::is_base_of_v<MatcherTag, std::decay_t<M>
 template <typename V>
 struct EqMatcher;
 
-// A matcher as given, or a plain value taken as "equal to it".
-template <typename M>
-auto AsMatcher(const M& m) {
-  if constexpr (kIsMatcher<M>) {
-    return m;
-  } else if constexpr (std::is_array_v<M> || std::is_same_v<std::decay_t<M>, const char*> ||
-                       std::is_same_v<std::decay_t<M>, char*>) {
-    return EqMatcher<std::string>{{}, std::string(m)};
-  } else {
-    return EqMatcher<M>{{}, m};
-  }
-}
-
 template <typename M>
 std::string Describe(const M& matcher) {
   std::ostringstream out;
@@ -132,6 +119,19 @@ struct EqMatcher : MatcherBase<EqMatcher<V>> {
     *os << "isn't equal to " << PrintToString(expected);
   }
 };
+
+// A matcher as given, or a plain value taken as "equal to it".
+template <typename M>
+auto AsMatcher(const M& m) {
+  if constexpr (kIsMatcher<M>) {
+    return m;
+  } else if constexpr (std::is_array_v<M> || std::is_same_v<std::decay_t<M>, const char*> ||
+                       std::is_same_v<std::decay_t<M>, char*>) {
+    return EqMatcher<std::string>{{}, std::string(m)};
+  } else {
+    return EqMatcher<M>{{}, m};
+  }
+}
 
 #define PRIMER_GMOCK_COMPARISON_(Name, op, mixed, words, negated)                               \
   template <typename V>                                                                         \
@@ -802,7 +802,7 @@ auto Optional(const M& m) {
 
 #define MATCHER(name, description)                                               \
   struct name##Matcher : ::testing::internal::MatcherTag {                       \
-    static constexpr bool negation = false;                                      \
+    [[maybe_unused]] static constexpr bool negation = false;                     \
     template <typename arg_type>                                                 \
     bool MatchAndExplain(const arg_type& arg,                                    \
                          ::testing::MatchResultListener* result_listener) const; \
@@ -816,7 +816,7 @@ auto Optional(const M& m) {
 #define MATCHER_P(name, p0, description)                                         \
   template <typename p0##_type>                                                  \
   struct name##MatcherP : ::testing::internal::MatcherTag {                      \
-    static constexpr bool negation = false;                                      \
+    [[maybe_unused]] static constexpr bool negation = false;                     \
     p0##_type const p0;                                                          \
     template <typename arg_type>                                                 \
     bool MatchAndExplain(const arg_type& arg,                                    \
@@ -835,7 +835,7 @@ auto Optional(const M& m) {
 #define MATCHER_P2(name, p0, p1, description)                                          \
   template <typename p0##_type, typename p1##_type>                                    \
   struct name##MatcherP2 : ::testing::internal::MatcherTag {                           \
-    static constexpr bool negation = false;                                            \
+    [[maybe_unused]] static constexpr bool negation = false;                           \
     p0##_type const p0;                                                                \
     p1##_type const p1;                                                                \
     template <typename arg_type>                                                       \
@@ -855,7 +855,7 @@ auto Optional(const M& m) {
 #define MATCHER_P3(name, p0, p1, p2, description)                                               \
   template <typename p0##_type, typename p1##_type, typename p2##_type>                         \
   struct name##MatcherP3 : ::testing::internal::MatcherTag {                                    \
-    static constexpr bool negation = false;                                                     \
+    [[maybe_unused]] static constexpr bool negation = false;                                    \
     p0##_type const p0;                                                                         \
     p1##_type const p1;                                                                         \
     p2##_type const p2;                                                                         \
