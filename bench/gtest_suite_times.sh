@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Wall times of one GoogleTest suite built twice (against GoogleTest and
-# against the runner's GoogleTest front end): GoogleTest's serial run, the
-# front end on one worker thread, and the front end with a process per test
-# and as many workers as processors, each pinned with taskset to the first
-# N processors, for each N given.
+# against the runner's GoogleTest front end): GoogleTest's serial run and
+# the front end with a process per test and as many workers as processors
+# (with GTEST_BENCH_THREADS=1 also on as many worker threads), each pinned
+# with taskset to the first N processors, for each N given.
 #
 #   bench/gtest_suite_times.sh GTEST_EXE FRONT_END_EXE [N...]   (default: 2 8)
 #
@@ -30,8 +30,11 @@ for n in "${counts[@]}"; do
   cpus="0-$((n - 1))"
   g=$(seconds "$n" taskset -c "$cpus" "$gtest_exe")
   p=$(seconds "$n" TEST_RUNNER_ISOLATION=process taskset -c "$cpus" "$ours_exe" --test-threads "$n")
-  t=$(seconds "$n" taskset -c "$cpus" "$ours_exe" --test-threads "$n")
-  printf '%d processors: GoogleTest serial %.1f s; front end, threads x%d %.1f s (%.2fx); processes x%d %.1f s (%.2fx)\n' \
-    "$n" "$g" "$n" "$t" "$(awk -v a="$t" -v b="$g" 'BEGIN { print a / b }')" \
-    "$n" "$p" "$(awk -v a="$p" -v b="$g" 'BEGIN { print a / b }')"
+  printf '%d processors: GoogleTest serial %.1f s; front end, processes x%d %.1f s (%.2fx)\n' \
+    "$n" "$g" "$n" "$p" "$(awk -v a="$p" -v b="$g" 'BEGIN { print a / b }')"
+  if [[ ${GTEST_BENCH_THREADS:-0} == 1 ]]; then
+    t=$(seconds "$n" taskset -c "$cpus" "$ours_exe" --test-threads "$n")
+    printf '%d processors: front end, threads x%d %.1f s (%.2fx)\n' \
+      "$n" "$n" "$t" "$(awk -v a="$t" -v b="$g" 'BEGIN { print a / b }')"
+  fi
 done
