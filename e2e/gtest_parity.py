@@ -69,8 +69,17 @@ def runner_outcomes(xml_path, listed):
     outcomes = {name: "skipped" for name in listed}
     if os.path.exists(xml_path):
         for case in ET.parse(xml_path).getroot().iter("testcase"):
-            name = case.get("classname") + "." + case.get("name")
-            outcomes[name] = "failed" if case.find("failure") is not None else "passed"
+            # The report names a test whole, or as its suite (the classname)
+            # and the rest; an ignored test is marked skipped.
+            name = case.get("name")
+            if name not in outcomes:
+                name = case.get("classname") + "." + name
+            if case.find("failure") is not None:
+                outcomes[name] = "failed"
+            elif case.find("skipped") is not None:
+                outcomes[name] = "skipped"
+            else:
+                outcomes[name] = "passed"
     return outcomes
 
 
