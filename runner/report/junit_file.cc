@@ -160,7 +160,8 @@ std::string JunitFileWriter::suite_open(const Counts& counts,
          xml_attribute_escape(settings_.hostname) + "\" id=\"0\" package=\"" + name + "\">\n";
 }
 
-constexpr std::string_view kSuiteClose = "</testsuite>\n</testsuites>\n";
+// The end of the document, after the last test case.
+constexpr std::string_view kFileEnd = "</testsuite>\n</testsuites>\n";
 
 std::vector<std::size_t> JunitFileWriter::never_started() const {
   std::vector<std::size_t> ids;
@@ -189,7 +190,7 @@ IoStatus JunitFileWriter::end_run(const RunTally& tally) {
         sink_.write(testcase_open(board_->tests()[id], std::chrono::nanoseconds{0}) +
                     "><skipped message=\"" + xml_attribute_escape(reason) + "\"/></testcase>\n");
   }
-  if (status) status = sink_.write(kSuiteClose);
+  if (status) status = sink_.write(kFileEnd);
   if (status) status = sink_.flush();
   return status;
 }
@@ -221,7 +222,7 @@ void JunitFileWriter::render_crash_ending(std::span<const CompletedTest> crashed
                           write_testcase(test, text, output);
                         });
   if (waiting > 0) ending.add_shared(not_run_, not_run_ends_[waiting - 1]);
-  ending.add_text(kSuiteClose);
+  ending.add_text(kFileEnd);
 }
 
 }  // namespace runner
