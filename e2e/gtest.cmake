@@ -9,8 +9,15 @@ if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 
+# The death test's child is a fork of a runner whose other threads hold
+# memory; LeakSanitizer's check at the child's exit() would count that as
+# leaked and change the exit status the death test checks.
+set(gtest_table_env)
+if(PRIMER_SANITIZE MATCHES "address")
+  set(gtest_table_env ENV ASAN_OPTIONS=detect_leaks=0)
+endif()
 add_golden_case(NAME gtest_table_threads EXE gtest_table ARGS --test-threads 1
-  GOLDEN gtest/table_threads.txt)
+  ${gtest_table_env} GOLDEN gtest/table_threads.txt)
 add_golden_case(NAME gtest_table_processes EXE gtest_table ARGS --test-threads 1
   ENV TEST_RUNNER_ISOLATION=process GOLDEN gtest/table_processes.txt)
 add_golden_case(NAME gtest_list_tests EXE gtest_table ARGS --gtest_list_tests

@@ -5,6 +5,7 @@
 
 #include "runner/report/duration.h"
 #include "runner/report/escape.h"
+#include "runner/report/junit.h"
 
 namespace runner {
 namespace {
@@ -33,9 +34,8 @@ std::string_view::size_type find_notice(std::string_view output, std::string_vie
 
 }  // namespace
 
-std::string_view junit_file_classname(const TestDescriptor& /*desc*/, std::string_view executable) {
-  // The one place a test's suite will name its class, once tables give one.
-  return executable;
+std::string_view junit_file_classname(const TestDescriptor& desc, std::string_view executable) {
+  return desc.suite.empty() ? executable : desc.suite;
 }
 
 std::string junit_suite_name(std::string_view argv0) {
@@ -91,7 +91,7 @@ std::string JunitFileWriter::testcase_open(const TestDescriptor& desc,
                                            std::chrono::nanoseconds time) const {
   return "<testcase classname=\"" +
          xml_attribute_escape(junit_file_classname(desc, settings_.executable)) + "\" name=\"" +
-         xml_attribute_escape(desc.name) + "\" time=\"" + format_duration(time) + "\"";
+         xml_attribute_escape(junit_case_name(desc)) + "\" time=\"" + format_duration(time) + "\"";
 }
 
 template <typename Text, typename Output>

@@ -97,7 +97,8 @@ class JunitFileWriter : public RunEvents, public CrashEndingSource {
 };
 
 // The classname of `desc` in the XML_OUTPUT_FILE document: its suite where
-// the table gives one, else `executable`.
+// the table gives one, else `executable`. The test's `name` there is its
+// own, without the suite (junit_case_name).
 std::string_view junit_file_classname(const TestDescriptor& desc, std::string_view executable);
 
 // The program's name as its command line's first argument gives it, without

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/report/json_test_sink.h"
+#include "runner/report/junit.h"
 
 namespace runner {
 namespace {
@@ -122,6 +123,22 @@ TEST(JunitFileWriter, ACrashEndingListsTheTestsNeverStarted) {
                 "<testcase classname=\"table\" name=\"c\" time=\"0\">"
                 "<skipped message=\"not run: the test process crashed\"/></testcase>\n"
                 "</testsuite>\n</testsuites>\n");
+}
+
+// A test of a suite is filed under the suite with its own name; one
+// without is filed under the executable with its whole name.
+TEST(JunitFileWriter, ASuiteNamesTheClass) {
+  TestDescriptor in_suite = make_desc("ini::parses_sections");
+  in_suite.suite = "ini";
+  TestDescriptor gtest_style = make_desc("DBTest.Empty");
+  gtest_style.suite = "DBTest";
+  const TestDescriptor plain = make_desc("plain::looking");
+  EXPECT_EQ(junit_file_classname(in_suite, "table"), "ini");
+  EXPECT_EQ(junit_case_name(in_suite), "parses_sections");
+  EXPECT_EQ(junit_file_classname(gtest_style, "table"), "DBTest");
+  EXPECT_EQ(junit_case_name(gtest_style), "Empty");
+  EXPECT_EQ(junit_file_classname(plain, "table"), "table");
+  EXPECT_EQ(junit_case_name(plain), "plain::looking");
 }
 
 TEST(JunitFileWriter, NamesAndTimestamps) {
