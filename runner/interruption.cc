@@ -39,6 +39,11 @@ Interruption& watched_interruption() {
   return *interruption;
 }
 
+std::optional<int> close_watched_interruption() {
+  const std::optional<int> recorded = watched_interruption().close();
+  return recorded ? recorded : platform::interrupt_taken();
+}
+
 std::string interrupted_run_message(int interrupt) {
   return "the run was interrupted by " + platform::describe_interrupt(interrupt);
 }

@@ -51,6 +51,13 @@ class Interruption {
 // destroyed: the watcher may use it until the process ends.
 Interruption& watched_interruption();
 
+// The run's last look at the process's interrupts: closes
+// watched_interruption() and answers the interrupt it recorded, or else one
+// the watcher has already taken and not yet handed on (it stops the
+// products first), so that a run ending just as an interrupt comes still
+// ends by it.
+std::optional<int> close_watched_interruption();
+
 // The failure message of a test that was still running when `interrupt`
 // came: "the run was interrupted by SIGTERM (termination request) while
 // this test ran".

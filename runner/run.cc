@@ -141,7 +141,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
       platform::stop_running_children(kChildStopGrace);
     }
   }
-  if (const auto interrupt = watched_interruption().close()) end_process_by(*interrupt);
+  if (const auto interrupt = close_watched_interruption()) end_process_by(*interrupt);
   // Tests abandoned by fail fast or by a stop still run on their threads:
   // end the process now instead of tearing down state they may be using.
   if (result.abandoned_tests) std::_Exit(status);
