@@ -29,6 +29,11 @@ check_nothing_left() {
   check_no_process "TMPDIR=$dir"
   below=$(processes_with_env_below "TMPDIR=$dir")
   [ "$below" -eq 0 ] || fail "$below processes started with a TMPDIR in $dir still run"
+  # ThreadSanitizer's runtime makes a scratch file of its own in TMPDIR
+  # (tsan.rodata.PID) as a process starts and removes it a moment later; a
+  # product killed in that moment leaves it. It is the sanitizer's, never
+  # the run's, so it is removed here and everything else still counts.
+  rm -f "$dir"/tsan.rodata.*
   local left
   left=$(ls -A "$dir")
   [ -z "$left" ] || fail "left in TMPDIR: $left"
