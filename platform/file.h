@@ -61,6 +61,19 @@ Status check_regular_file(const std::string& path);
 // parent directories are created.
 Status create_directory_exclusive(const std::string& path);
 
+// Renames the file or directory `from` to `to`, which must not exist yet:
+// kind AlreadyExists when anything is there, as create_directory_exclusive
+// would say, and nothing moves. Where the system cannot promise that (a
+// file system without the check), an error, and nothing moves either.
+Status rename_exclusive(const std::string& from, const std::string& to);
+
+// Whether `path` itself (not a link's target) is an empty directory that
+// create_directory_exclusive could have made just now: this user's, usable
+// by its owner alone, and no mount point. Such a directory can be handed on
+// as a new one. Always false on Windows, whose directories are not checked
+// so (their access lists would have to be).
+bool is_pristine_private_directory(const std::string& path);
+
 // Creates the directory `path` if it is missing (default permissions).
 Status create_directory(const std::string& path);
 

@@ -317,5 +317,67 @@ TEST_F(RemoveTreeTest, WhatIsNotThereIsNotFound) {
   EXPECT_EQ(removed.error().kind(), ErrorKind::NotFound);
 }
 
+// A directory counts as just made only while it is empty, its owner's alone
+// and itself (a link to one does not count); Windows never answers yes.
+TEST_F(RemoveTreeTest, PristineDirectoryIsOnlyOneLeftAsMade) {
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& dir);
+    bool pristine;
+  };
+  const Case cases[] = {
+      {"as made", [](const fs::path&) {}, true},
+      {"a file in it", [](const fs::path& dir) { put(dir / "f", "x"); }, false},
+      {"an empty directory in it", [](const fs::path& dir) { fs::create_directory(dir / "d"); },
+       false},
+      {"a hidden file in it", [](const fs::path& dir) { put(dir / ".f", ""); }, false},
+      {"opened to others",
+       [](const fs::path& dir) {
+         fs::permissions(dir, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+       },
+       false},
+      {"gone", [](const fs::path& dir) { fs::remove(dir); }, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = base_ / ("d" + std::to_string(n++));
+    ASSERT_TRUE(create_directory_exclusive(dir.string()).ok());
+    c.change(dir);
+    EXPECT_EQ(is_pristine_private_directory(dir.string()), c.pristine && kPosixHost);
+  }
+  if (can_link(base_)) {
+    const fs::path target = base_ / "target";
+    ASSERT_TRUE(create_directory_exclusive(target.string()).ok());
+    ASSERT_TRUE(create_symlink(target.string(), (base_ / "link").string()).ok());
+    EXPECT_FALSE(is_pristine_private_directory((base_ / "link").string()));
+  }
+}
+
+// A rename never replaces what is there already, a file or an empty
+// directory alike; the source then stays where it was.
+TEST_F(RemoveTreeTest, RenameExclusiveNeverReplaces) {
+  const std::string from = (base_ / "from").string();
+  ASSERT_TRUE(create_directory_exclusive(from).ok());
+  put(fs::path(from) / "kept", "x");
+  const std::string to = (base_ / "to").string();
+  ASSERT_TRUE(rename_exclusive(from, to).ok());
+  EXPECT_FALSE(path_exists(from));
+  EXPECT_EQ(content_of(fs::path(to) / "kept"), "x");
+
+  const std::string empty_dir = (base_ / "empty").string();
+  const std::string file = (base_ / "file").string();
+  ASSERT_TRUE(create_directory_exclusive(empty_dir).ok());
+  put(file, "y");
+  for (const std::string& taken : {empty_dir, file}) {
+    SCOPED_TRACE(taken);
+    const Status refused = rename_exclusive(to, taken);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind(), ErrorKind::AlreadyExists);
+    EXPECT_EQ(content_of(fs::path(to) / "kept"), "x");
+  }
+  EXPECT_EQ(content_of(file), "y");
+}
+
 }  // namespace
 }  // namespace platform

@@ -140,6 +140,11 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
     } else {
       platform::stop_running_children(kChildStopGrace);
     }
+  } else if (stop_children) {
+    // No test's process runs any more: this removes the temporary
+    // directories that process mode kept for later tests, before an
+    // interrupt ends the process.
+    stop_children(std::chrono::milliseconds::zero());
   }
   if (const auto interrupt = close_watched_interruption()) end_process_by(*interrupt);
   // Tests abandoned by fail fast or by a stop still run on their threads:
