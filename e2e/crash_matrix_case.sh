@@ -218,9 +218,14 @@ wait "$pid" || status=$?
 
 # In thread mode, what a test writes past the runner's streams goes straight
 # to the process's own output: g_prints' printf and raw writes are taken out
-# of the report before it is read; process mode must capture them all.
+# of the report before it is read; process mode must capture them all. A
+# machine format keeps standard output to itself, so there they are on
+# standard error and the document is read as it came (a crash ending too).
 if [ "$mode" = thread ]; then
-  perl -0pi -e 's/g_prints: printf\n//; s/g_prints: raw write to descriptor 1\n//' "$work/report"
+  case $console_format in
+    json | junit) perl -0pi -e 's/g_prints: printf\n//; s/g_prints: raw write to descriptor 1\n//' "$work/err" ;;
+    *) perl -0pi -e 's/g_prints: printf\n//; s/g_prints: raw write to descriptor 1\n//' "$work/report" ;;
+  esac
   perl -0pi -e 's/g_prints: raw write to descriptor 2\n//' "$work/err"
 fi
 

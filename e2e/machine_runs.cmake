@@ -85,9 +85,9 @@ foreach(format json junit)
   # No colour, even when asked for on a terminal type that has colours.
   machine_run_case(color_always ${format}
     ARGS --color always --show-output passes_with_output fails_quietly ENV TERM=xterm)
-  # Without capture the test's own output stands between the report's lines
-  # (and, for JUnit, before the document): no consumer can read that.
-  machine_run_case(no_capture ${format} NO_CONSUMER ARGS --no-capture --exact passes_with_output)
+  # Without capture the test's own output goes to standard error while a
+  # machine format holds standard output: the document stays whole.
+  machine_run_case(no_capture ${format} ARGS --no-capture --exact passes_with_output)
 endforeach()
 
 foreach(format json junit)
@@ -100,10 +100,36 @@ foreach(format json junit)
   # Each JSON line in one write; the JUnit declaration in one, the document
   # after it. LeakSanitizer cannot work under a tracer (strace): keep the address
   # checks, leave the leak check to the other cases.
+  # Through the report's own descriptor, never descriptor 1, also while the
+  # tests print there with printf, puts and write (hang_table without its
+  # hanging test).
   add_test(NAME e2e.machine_runs_single_write_${format}
     COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_single_write_case.sh $<TARGET_FILE:report_table> ${format})
-  set_tests_properties(e2e.machine_runs_single_write_${format} PROPERTIES
+  add_test(NAME e2e.machine_runs_single_write_printing_${format}
+    COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_single_write_case.sh $<TARGET_FILE:report_table> ${format}
+            $<TARGET_FILE:hang_table>)
+  set_tests_properties(e2e.machine_runs_single_write_${format}
+                       e2e.machine_runs_single_write_printing_${format} PROPERTIES
+                       SKIP_RETURN_CODE 77
                        ENVIRONMENT_MODIFICATION "${runs_clean_env};ASAN_OPTIONS=set:detect_leaks=0")
+endforeach()
+
+# Tests that print past the capture (printf, puts, write to descriptor 1)
+# beside a JSON or JUnit report on standard output: both reports and the
+# XML_OUTPUT_FILE document parse and hold every test, in both modes, with one
+# worker and several, with capture and without (e2e/machine_print_case.sh).
+foreach(mode thread process)
+  foreach(workers 1 3)
+    foreach(capture capture no_capture)
+      set(flag)
+      if(capture STREQUAL no_capture)
+        set(flag --no-capture)
+      endif()
+      add_test(NAME e2e.machine_print_${mode}_${workers}_workers_${capture}
+        COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_print_case.sh $<TARGET_FILE:hang_table>
+                ${mode} ${workers} ${flag})
+    endforeach()
+  endforeach()
 endforeach()
 
 # Listings: discovered lines in JSON; the pretty listing for JUnit, which no

@@ -8,10 +8,25 @@
 # writes of the coordinating thread are traced with strace; together they
 # must make up the whole report, so a write cut short and retried shows up
 # as a chunk that is not a line.
-# Usage: machine_single_write_case.sh EXE FORMAT
+#
+# The report goes out through a descriptor of its own, a duplicate of
+# standard output made at the start (close-on-exec), while descriptor 1
+# points at standard error: nothing of the report is written to descriptor 1.
+# With PRINTING_TABLE (fixtures/hang_table, whose tests print past the
+# capture with printf, puts and write), every thread is traced: the tests'
+# writes go to descriptor 1 and reach standard error, the report's
+# descriptor carries the report alone, and the document parses.
+# Usage: machine_single_write_case.sh EXE FORMAT [PRINTING_TABLE]
+# Exits with 77 (skipped) where strace is missing.
 set -euo pipefail
-exe=${1:?usage: machine_single_write_case.sh EXE FORMAT}
+exe=${1:?usage: machine_single_write_case.sh EXE FORMAT [PRINTING_TABLE]}
 format=${2:?missing FORMAT}
+printing=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v strace >/dev/null; then
+  echo "machine_single_write_case $format: skipped: no strace"
+  exit 77
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,18 +35,77 @@ fail() {
   exit 1
 }
 
+# The report's descriptor: the one the runner duplicates standard output to.
+report_descriptor() {
+  local fd
+  fd=$(sed -n 's/^\([0-9]* *\)\?fcntl(1, F_DUPFD_CLOEXEC, [0-9]*) *= *\([0-9]*\)$/\2/p' "$work/trace" | head -n 1)
+  [ -n "$fd" ] || fail "standard output was not duplicated close-on-exec for the report"
+  grep -qE "^([0-9]+ +)?dup2\(2, 1\) *= *1$" "$work/trace" ||
+    fail "descriptor 1 was not pointed at standard error"
+  # Standard output is the real one again after the report's last write.
+  tail -n 1 < <(grep -E "^([0-9]+ +)?(write\($fd,|dup2\($fd, 1\))" "$work/trace") |
+    grep -qE "dup2\($fd, 1\) *= *1$" || fail "descriptor 1 was not put back after the report"
+  echo "$fd"
+}
+
+# write_chunks FD PREFIX: one file PREFIX.N per write to FD, in order; prints
+# their count. -xx prints every byte as \xHH.
+write_chunks() {
+  local fd=$1 prefix=$2 count=0 buffer
+  while IFS= read -r buffer; do
+    count=$((count + 1))
+    printf '%b' "$buffer" >"$prefix.$count"
+  done < <(sed -n "s/^\([0-9]* *\)\?write($fd, \"\(\(\\\\x[0-9a-f][0-9a-f]\)*\)\".*/\2/p" "$work/trace")
+  echo "$count"
+}
+
+if [ -n "$printing" ]; then
+  status=0
+  HANG_TABLE_PRINT=1 TEST_RUNNER_UNSTABLE=1 \
+    strace -f -qq -e trace=write,fcntl,dup2 -e signal=none -xx -s 10000000 -o "$work/trace" \
+    "$printing" -X unstable --format "$format" --test-threads 3 --skip t3 \
+    >"$work/report" 2>"$work/err" || status=$?
+  [ "$status" -eq 101 ] || fail "printing: exit status $status, expected 101"
+  fd=$(report_descriptor)
+  [ "$fd" -ne 1 ] || fail "printing: the report writes to descriptor 1"
+  n=$(write_chunks "$fd" "$work/chunk")
+  for i in $(seq 1 "$n"); do cat "$work/chunk.$i"; done | cmp -s - "$work/report" ||
+    fail "printing: the writes to the report's descriptor $fd do not make up the report"
+  printed=$(write_chunks 1 "$work/printed")
+  # t1, t2 and t4 each write to descriptor 1 with printf, puts and write.
+  [ "$printed" -ge 3 ] || fail "printing: $printed writes to descriptor 1, expected the tests' own"
+  for t in t1 t2 t4; do
+    grep -qxF "$t: raw write" "$work/err" || fail "printing: $t's raw write is not on standard error"
+  done
+  [ "$(grep -c '^puts line$' "$work/err")" -eq 3 ] || fail "printing: the puts lines are not on standard error"
+  case $format in
+    json)
+      "$here/check_json_lines.sh" "$work/report" >"$work/view" || fail "printing: the report does not parse"
+      jq -se '[.[] | select(.type == "test" and .event != "started") | .name] | sort == ["t1", "t2", "t4", "t5"]' \
+        "$work/view" >/dev/null || fail "printing: the report reads $(cat "$work/view")"
+      ;;
+    junit)
+      "$here/check_junit.sh" "$work/report" >"$work/view" || fail "printing: the document is not sound"
+      # The ignored t5 is counted, not listed, in this layout.
+      jq -e '.tests == 4 and .failures == 1 and ([.testcases[].name] | sort == ["t1", "t2", "t4"])' \
+        "$work/view" >/dev/null ||
+        fail "printing: the document reads $(cat "$work/view")"
+      ;;
+  esac
+  echo "machine_single_write_case $format: the tests printed to descriptor 1 ($printed writes), the report went out whole through descriptor $fd"
+  exit 0
+fi
+
 status=0
-TEST_RUNNER_UNSTABLE=1 strace -qq -e trace=write -e signal=none -xx -s 10000000 -o "$work/trace" \
+TEST_RUNNER_UNSTABLE=1 strace -qq -e trace=write,fcntl,dup2 -e signal=none -xx -s 10000000 -o "$work/trace" \
   "$exe" -X unstable --format "$format" --test-threads 4 --show-output >"$work/report" || status=$?
 [ "$status" -eq 101 ] || fail "exit status $status, expected 101"
 
-# One chunk file per write to descriptor 1; -xx prints every byte as \xHH.
-n=0
-while IFS= read -r buffer; do
-  n=$((n + 1))
-  printf '%b' "$buffer" >"$work/chunk.$n"
-done < <(sed -n 's/^write(1, "\(\(\\x[0-9a-f][0-9a-f]\)*\)".*/\1/p' "$work/trace")
-[ "$n" -gt 0 ] || fail "no write to standard output was traced"
+fd=$(report_descriptor)
+[ "$(write_chunks 1 "$work/stray")" -eq 0 ] || fail "the report wrote to descriptor 1"
+# One chunk file per write to the report's descriptor.
+n=$(write_chunks "$fd" "$work/chunk")
+[ "$n" -gt 0 ] || fail "no write to the report's descriptor was traced"
 
 for i in $(seq 1 "$n"); do cat "$work/chunk.$i"; done | cmp -s - "$work/report" ||
   fail "the traced writes do not make up the report"

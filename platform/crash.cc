@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/stdio.h"
+
 namespace platform {
 namespace {
 

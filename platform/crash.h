@@ -55,7 +55,8 @@ using CrashHandler = void (*)(const CrashCause& cause) noexcept;
 // Call once, before threads start; later calls replace the handler.
 Status install_crash_handler(CrashHandler handler);
 
-// The raw standard output and standard error, for crash_write.
+// The raw standard output of the report (the handle a StdoutDiversion keeps
+// for it, see stdio.h) and standard error, for crash_write.
 std::intptr_t crash_stdout() noexcept;
 std::intptr_t crash_stderr() noexcept;
 

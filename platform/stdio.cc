@@ -5,6 +5,21 @@
 #include <utility>
 
 namespace platform {
+namespace {
+
+// The report's own standard output while a StdoutDiversion lives, else -1
+// (the standard output handle). A plain variable, so that a crash handler
+// can read it: it changes only while no test runs.
+std::intptr_t g_report_stdout = -1;
+
+// The process's standard output handle (descriptor 1 on POSIX).
+std::intptr_t standard_output_handle() noexcept;
+
+}  // namespace
+
+std::intptr_t report_stdout_handle() noexcept {
+  return g_report_stdout != -1 ? g_report_stdout : standard_output_handle();
+}
 
 Status flush_stdout() {
   // An interrupted flush keeps the unwritten bytes; clear the error flag and
@@ -27,6 +42,10 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
   }
   return *this;
 }
+
+StdoutDiversion::StdoutDiversion(StdoutDiversion&& other) noexcept
+    : report_(std::exchange(other.report_, kNoHandle)),
+      saved_runtime_fd_(std::exchange(other.saved_runtime_fd_, -1)) {}
 
 // A destructor has nowhere to report a failed close; writers that must know
 // call close() themselves.

@@ -1,5 +1,5 @@
-// Unbuffered writes to the process's standard output and standard error, and a
-// small owner of an output file.
+// Unbuffered writes to the process's standard output and standard error, the
+// report's own hold on standard output, and a small owner of an output file.
 //
 // The reports write every piece straight to the output handle, so that what
 // was written is visible at once and a closed output shows up as an error value
@@ -54,6 +54,51 @@ Status write_stderr(std::string_view bytes);
 // was printed with printf or, without capture, with std::cout). Errors: the
 // OS error of that write.
 Status flush_stdout();
+
+// Writes all of `bytes` to the report's standard output: the real standard
+// output that a live StdoutDiversion keeps for the report, else the standard
+// output handle, as `write_stdout` (whose flush it does first as well).
+// Errors: as `write_stdout`. Called by the report's sink.
+Status write_report_stdout(std::string_view bytes);
+
+// The raw handle `write_report_stdout` writes to, for `crash_write` from a
+// crash handler. Async-signal-safe: it reads one plain variable, which only
+// StdoutDiversion changes, while no test runs.
+std::intptr_t report_stdout_handle() noexcept;
+
+// While it lives, the real standard output belongs to the report alone:
+// the report writes through a handle of its own (a duplicate made at the
+// start, not inherited by child processes), and the process's standard
+// output (descriptor 1; on Windows the standard output handle and the C
+// runtime's descriptor 1) points at standard error instead. So whatever
+// else writes to standard output (printf, puts, write(1, ...), std::cout
+// without capture, a child process that inherits it) goes to standard
+// error and never into a document the report is writing. The destructor
+// pushes out what the C runtime still buffers (to standard error, where it
+// was written) and points standard output back at the real one.
+//
+// Made by the runner on the coordinating thread before any test starts and
+// destroyed after the last one ended; never two at once.
+class StdoutDiversion {
+ public:
+  // Errors: the OS error of the duplication. On Windows, where standard
+  // output and standard error are one handle (so that standard error is
+  // where the report goes anyway), Unsupported, and nothing changes.
+  static Result<StdoutDiversion> to_stderr();
+
+  StdoutDiversion(StdoutDiversion&& other) noexcept;
+  StdoutDiversion& operator=(StdoutDiversion&&) = delete;
+  StdoutDiversion(const StdoutDiversion&) = delete;
+  StdoutDiversion& operator=(const StdoutDiversion&) = delete;
+  ~StdoutDiversion();
+
+ private:
+  StdoutDiversion(std::intptr_t report, int saved_runtime_fd)
+      : report_(report), saved_runtime_fd_(saved_runtime_fd) {}
+  static constexpr std::intptr_t kNoHandle = -1;
+  std::intptr_t report_ = kNoHandle;  // the real standard output, the report's own
+  int saved_runtime_fd_ = -1;         // Windows: the C runtime's descriptor 1, kept
+};
 
 // A file opened for writing, created or emptied on opening, closed by its
 // destructor. Writes go straight to the file: none is buffered here.

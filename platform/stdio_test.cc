@@ -11,9 +11,10 @@
 namespace platform {
 namespace {
 
-// Points the process's standard output handle at a pipe for the life of the
-// object; `read_all` collects what was written, `close_reader` makes the pipe
-// readerless. Platform specific, below.
+// Points the process's standard output (or error) handle at a pipe for the
+// life of the object; `read_all` collects what was written, `close_reader`
+// makes the pipe readerless. Platform specific, below.
+enum class Stream { kOut, kErr };
 class StdoutToPipe;
 
 }  // namespace
@@ -122,6 +123,34 @@ TEST(StdioTest, ReaderlessPipeGivesBrokenPipeNotDeath) {
   ASSERT_FALSE(status.ok());
   EXPECT_EQ(status.error().kind(), ErrorKind::BrokenPipe);
   EXPECT_NE(status.error().render().find("Os { code: "), std::string::npos);
+}
+
+// While a diversion lives, the report's writes reach the real standard
+// output and everything written to standard output (the C runtime's and raw
+// writes) goes to standard error, the runtime's buffer included; afterwards
+// standard output is the real one again.
+TEST(StdioTest, DiversionKeepsStandardOutputForTheReport) {
+  std::string out, err;
+  {
+    StdoutToPipe err_pipe(Stream::kErr);
+    StdoutToPipe out_pipe;
+    std::fputs("before;", stdout);  // held in the C runtime's buffer
+    {
+      auto diversion = StdoutDiversion::to_stderr();
+      ASSERT_TRUE(diversion.ok()) << diversion.error().render();
+      ASSERT_TRUE(write_report_stdout("report;"));
+      std::fputs("printed;", stdout);
+      ASSERT_TRUE(write_stdout("raw;"));
+      ASSERT_TRUE(write_report_stdout("more report;"));
+      std::fputs("held at the end;", stdout);
+    }
+    ASSERT_TRUE(write_stdout("after;"));
+    ASSERT_TRUE(write_report_stdout("report after;"));
+    out = out_pipe.read_all();
+    err = err_pipe.read_all();
+  }
+  EXPECT_EQ(out, "before;report;more report;after;report after;");
+  EXPECT_EQ(err, "printed;raw;held at the end;");
 }
 
 }  // namespace

@@ -274,6 +274,16 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (xml) events.add(*xml);
   if (trace) events.add(*trace);
 
+  // A machine-readable document on standard output keeps it to itself while
+  // tests run, so that what they print past the capture cannot break it:
+  // that goes to standard error. Where this cannot be set up, the run goes
+  // on as without it. Made before any thread starts, undone on the way out
+  // (after the crash recorder), so that what exit handlers print goes to
+  // standard output again.
+  std::optional<platform::StdoutDiversion> diversion;
+  if (options.format == Format::kJson || options.format == Format::kJunit) {
+    if (auto made = platform::StdoutDiversion::to_stderr()) diversion.emplace(std::move(*made));
+  }
   // Before the run starts any thread, so that every thread inherits the
   // blocked interrupts.
   (void)watched_interruption();

@@ -4,7 +4,9 @@
 
 namespace runner {
 
-platform::Status StdoutSink::write(std::string_view bytes) { return platform::write_stdout(bytes); }
+platform::Status StdoutSink::write(std::string_view bytes) {
+  return platform::write_report_stdout(bytes);
+}
 
 platform::Status StdoutSink::flush() { return platform::flush_stdout(); }
 
