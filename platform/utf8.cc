@@ -1,6 +1,27 @@
 #include "platform/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace platform {
+namespace {
+
+// The length of the run of ASCII bytes at `bytes[pos]`, eight at a time:
+// test output is mostly ASCII, and may run to gigabytes.
+std::size_t ascii_run(std::string_view bytes, std::size_t pos) {
+  const std::size_t start = pos;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (pos + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + pos, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    pos += 8;
+  }
+  while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
+  return pos - start;
+}
+
+}  // namespace
 
 long next_code_point(std::string_view bytes, std::size_t& pos) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -48,7 +69,8 @@ long next_code_point(std::string_view bytes, std::size_t& pos) {
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
-    if (next_code_point(bytes, pos) < 0) return false;
+    pos += ascii_run(bytes, pos);
+    if (pos < bytes.size() && next_code_point(bytes, pos) < 0) return false;
   }
   return true;
 }
@@ -58,6 +80,10 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   out.reserve(bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
+    const std::size_t ascii = ascii_run(bytes, pos);
+    out.append(bytes.substr(pos, ascii));
+    pos += ascii;
+    if (pos == bytes.size()) break;
     const std::size_t start = pos;
     if (next_code_point(bytes, pos) < 0) {
       out += "\xEF\xBF\xBD";

@@ -47,6 +47,24 @@ TEST(Utf8, DecodesWithOneReplacementPerMaximalSubpart) {
   }
 }
 
+// Long ASCII runs are skipped a word at a time: an ill-formed or multibyte
+// sequence must be found at every offset from a word's start, and across
+// the end of the last whole word.
+TEST(Utf8, FindsSequencesAtEveryOffsetInLongAsciiRuns) {
+  for (std::size_t at = 0; at <= 24; ++at) {
+    const std::string before(at, 'a');
+    const std::string after(24 - at, 'b');
+    EXPECT_FALSE(is_valid_utf8(before + "\xE2\x82" + after)) << at;
+    EXPECT_EQ(decode_utf8_lossy(before + "\xE2\x82" + after), before + std::string(kFffd) + after)
+        << at;
+    EXPECT_TRUE(is_valid_utf8(before + "\xE2\x82\xAC" + after)) << at;
+    EXPECT_EQ(decode_utf8_lossy(before + "\xF0\x9F\x98\x80" + after),
+              before + "\xF0\x9F\x98\x80" + after)
+        << at;
+    EXPECT_EQ(decode_utf8_lossy(before + "\x80"), before + std::string(kFffd)) << at;
+  }
+}
+
 struct Utf16Case {
   const char* name;
   std::u16string_view input;
