@@ -1,6 +1,8 @@
 #include "platform/thread.h"
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -15,6 +17,10 @@ struct StartData {
   std::optional<std::string> name;
   std::function<void()> body;
   void* signal_stack = nullptr;  // POSIX: where the thread's signal handlers run
+  // Linux: the processors the thread may use once it runs, when it was made
+  // to start on one of them.
+  bool widen_processors = false;
+  std::array<std::uint64_t, 16> processors{};
 };
 
 void thread_main(StartData* raw) {
@@ -86,9 +92,12 @@ void Thread::detach() {
 }
 
 Result<Thread> spawn_thread(std::optional<std::string> name, std::function<void()> body,
-                            std::size_t stack_size) {
-  auto data = std::make_unique<StartData>(StartData{std::move(name), std::move(body)});
-  Result<std::unique_ptr<Thread::Native>> native = start_system_thread(data.get(), stack_size);
+                            std::size_t stack_size, StartOn start_on) {
+  auto data = std::make_unique<StartData>();
+  data->name = std::move(name);
+  data->body = std::move(body);
+  Result<std::unique_ptr<Thread::Native>> native =
+      start_system_thread(data.get(), stack_size, start_on);
   if (!native) return native.error();
   data.release();  // the new thread owns it now
   return Thread(std::move(native.value()));

@@ -41,6 +41,18 @@ inline constexpr std::size_t kDefaultThreadStackSize = std::size_t{2} << 20;  //
 // trimmed or unmapped per thread.
 extern const bool kThreadStacksReused;
 
+// Where a new thread first runs.
+enum class StartOn {
+  // Wherever the system puts it.
+  kAnyProcessor,
+  // On the processor of the thread that starts it, which is about to wait
+  // for it: the system would otherwise wake another processor for it, and
+  // wake this one again when it ends, which costs more than a short
+  // thread's whole run. As soon as it runs, the thread may use every
+  // processor the starting thread may (Linux; elsewhere as kAnyProcessor).
+  kThisProcessor,
+};
+
 // A started thread. Owns the system thread: join() waits for it, detach()
 // lets it run on alone (it then ends with the process at the latest). The
 // destructor joins a thread that was neither joined nor detached.
@@ -62,7 +74,7 @@ class Thread {
  private:
   explicit Thread(std::unique_ptr<Native> native);
   friend Result<Thread> spawn_thread(std::optional<std::string> name, std::function<void()> body,
-                                     std::size_t stack_size);
+                                     std::size_t stack_size, StartOn start_on);
   std::unique_ptr<Native> native_;
 };
 
@@ -76,6 +88,7 @@ class Thread {
 // of kind ErrorKind::WouldBlock; otherwise the system's error, with context
 // "pthread_create" / "_beginthreadex". Called by the runner for every test.
 Result<Thread> spawn_thread(std::optional<std::string> name, std::function<void()> body,
-                            std::size_t stack_size = kDefaultThreadStackSize);
+                            std::size_t stack_size = kDefaultThreadStackSize,
+                            StartOn start_on = StartOn::kAnyProcessor);
 
 }  // namespace platform

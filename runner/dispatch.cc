@@ -2,8 +2,11 @@
 // over a channel, and makes every report call from the calling thread.
 #include "runner/dispatch.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "platform/interrupt.h"
@@ -16,9 +19,77 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The id of the message that wakes the coordinator for an interrupt; no
-// selection is that long.
-constexpr std::size_t kInterruptId = static_cast<std::size_t>(-1);
+// What reaches the coordinator: a test's result, the interrupt's wake-up, or
+// a lane's word that it could not start a test's thread.
+struct Arrival {
+  enum Kind {
+    kResult,
+    kInterrupt,
+    kRunHere,      // the system had no thread to spare: the coordinator runs it
+    kSpawnFailed,  // `error` says why
+  };
+  Kind kind = kResult;
+  CompletedTest test;  // the result; with kRunHere and kSpawnFailed only its id
+  std::string error;
+};
+
+using Spawn = std::function<platform::Result<platform::Thread>(std::string, std::function<void()>)>;
+// Runs one test on the calling thread and hands its result to the function
+// it is given, before what the test left for its thread's end runs.
+using TestRun = std::function<void(const std::function<void(CompletedTest)>&)>;
+
+// The tests handed to the lanes, in the order the coordinator started them.
+struct LaneQueue {
+  struct Job {
+    std::size_t id = 0;
+    std::string name;
+    TestRun run;
+  };
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<Job> jobs;
+  bool closed = false;
+};
+
+// One lane: takes the next test handed over, starts its thread, waits for
+// the thread to end and only then sends the result, so that the thread's
+// own ends (its thread_local objects) are over before the result is
+// reported. Making a thread costs the system far more than a trivial test:
+// with several workers, one lane each makes them side by side instead of
+// one after another on the coordinating thread, which still decides what
+// starts when and makes every report call.
+void run_lane(LaneQueue& queue, Channel<Arrival>& channel, const Spawn& spawn) {
+  for (;;) {
+    LaneQueue::Job job;
+    {
+      std::unique_lock<std::mutex> lock(queue.mutex);
+      queue.ready.wait(lock, [&] { return queue.closed || !queue.jobs.empty(); });
+      if (queue.jobs.empty()) return;
+      job = std::move(queue.jobs.front());
+      queue.jobs.pop_front();
+    }
+    std::optional<CompletedTest> result;
+    std::function<void()> body = [&result, &job] {
+      job.run([&result](CompletedTest done) { result = std::move(done); });
+    };
+    // The lane only waits while the test runs: the test starts on its
+    // processor, which need not wake another.
+    auto spawned = spawn ? spawn(job.name, body)
+                         : platform::spawn_thread(job.name, body, platform::kDefaultThreadStackSize,
+                                                  platform::StartOn::kThisProcessor);
+    if (!spawned) {
+      Arrival word;
+      word.kind = spawned.error().kind() == platform::ErrorKind::WouldBlock ? Arrival::kRunHere
+                                                                            : Arrival::kSpawnFailed;
+      word.test.id = job.id;
+      word.error = spawned.error().plain();
+      channel.send(std::move(word));
+      continue;
+    }
+    spawned.value().join();
+    if (result) channel.send(Arrival{Arrival::kResult, std::move(*result), {}});
+  }
+}
 
 class Dispatcher {
  public:
@@ -35,9 +106,7 @@ class Dispatcher {
     }
     if (config_.interruption) {
       config_.interruption->wake_with([channel = channel_] {
-        CompletedTest wake_up;
-        wake_up.id = kInterruptId;
-        channel->send(std::move(wake_up));
+        channel->send(Arrival{Arrival::kInterrupt, {}, {}});
       });
     }
     std::vector<std::size_t> order = tests;
@@ -48,6 +117,7 @@ class Dispatcher {
         config_.workers > 1 ? run_concurrently(tests) : run_one_at_a_time(tests, false);
     if (go_on) run_one_at_a_time(benchmarks, true);
     if (config_.interruption) config_.interruption->wake_with({});
+    close_lanes();
     return std::move(result_);
   }
 
@@ -61,9 +131,9 @@ class Dispatcher {
       started_at_[id] = Clock::now();
       if (!report(events_.test_started(tests_[id]))) return false;
       if (!start(id, measure)) return false;
-      CompletedTest done = channel_->recv();
-      if (done.id == kInterruptId) return stop_by_interrupt();
-      if (!finish(std::move(done))) return false;
+      Arrival done = channel_->recv();
+      if (done.kind == Arrival::kInterrupt) return stop_by_interrupt();
+      if (!finish(std::move(done.test))) return false;
     }
     return true;
   }
@@ -71,6 +141,7 @@ class Dispatcher {
   // Up to the worker count at once; results are reported as they arrive, and
   // a test still running at its deadline gets one test_running_long.
   bool run_concurrently(const std::vector<std::size_t>& ids) {
+    open_lanes(std::min<std::uint64_t>(config_.workers, ids.size()));
     std::deque<std::pair<std::size_t, Clock::time_point>> deadlines;
     std::size_t next = 0;
     std::size_t in_flight = 0;
@@ -85,34 +156,115 @@ class Dispatcher {
         deadlines.emplace_back(id, deadline);
         ++in_flight;
       }
-      std::optional<CompletedTest> done;
+      std::optional<Arrival> done;
       while (!done) {
         if (deadlines.empty()) {
           done = channel_->recv();
           break;
         }
         done = channel_->recv_until(deadlines.front().second);
-        if (done && done->id == kInterruptId) return stop_by_interrupt();
+        if (done && done->kind == Arrival::kInterrupt) return stop_by_interrupt();
         const auto now = Clock::now();
         while (!deadlines.empty() && deadlines.front().second <= now) {
           const std::size_t id = deadlines.front().first;
           deadlines.pop_front();
-          const bool just_finished = done && done->id == id;
+          const bool just_finished = done && done->kind == Arrival::kResult && done->test.id == id;
           if (board_->state(id) != Board::State::kReported && !just_finished &&
               !report(events_.test_running_long(tests_[id]))) {
             return abandon();
           }
         }
       }
-      if (done->id == kInterruptId) return stop_by_interrupt();
+      switch (done->kind) {
+        case Arrival::kInterrupt:
+          return stop_by_interrupt();
+        case Arrival::kRunHere:
+          run_here(done->test.id);
+          continue;
+        case Arrival::kSpawnFailed:
+          result_.fatal_message = "failed to spawn thread to run test: " + done->error;
+          return abandon();
+        case Arrival::kResult:
+          break;
+      }
       --in_flight;
-      if (!finish(std::move(*done))) return abandon();
+      if (!finish(std::move(done->test))) return abandon();
     }
     return true;
   }
 
-  // Starts test `id`: ignored at once, on a thread of its own, or on this
-  // thread when the system has no thread to spare right now.
+  // Starts up to `count` lanes; with none (no thread to spare for one), the
+  // coordinator starts the tests' threads itself.
+  void open_lanes(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+      auto lane = platform::spawn_thread(
+          std::nullopt, [queue = lanes_queue_, channel = channel_, spawn = config_.spawn] {
+            run_lane(*queue, *channel, spawn);
+          });
+      if (!lane) break;
+      lanes_.push_back(std::move(lane.value()));
+    }
+    on_lane_.assign(tests_.size(), false);
+  }
+
+  // Lets the lanes end once they have nothing more to do. A lane waiting for
+  // an abandoned test's thread is given up with it.
+  void close_lanes() {
+    {
+      const std::lock_guard<std::mutex> lock(lanes_queue_->mutex);
+      lanes_queue_->closed = true;
+    }
+    lanes_queue_->ready.notify_all();
+    for (platform::Thread& lane : lanes_) {
+      if (result_.abandoned_tests) {
+        lane.detach();
+      } else {
+        lane.join();
+      }
+    }
+  }
+
+  // How test `id` runs on whatever thread calls it, its result handed on.
+  TestRun test_run(std::size_t id, bool measure) {
+    return [job = TestJob{id, tests_[id], config_.capture, config_.time, measure, board_},
+            execute = config_.execute](const std::function<void(CompletedTest)>& deliver) {
+      // The test's context for its whole time on this thread: the call,
+      // and what it left for its thread's end.
+      TestContext context;
+      const TestContextScope scope(context);
+      const auto began = Clock::now();
+      CompletedTest done = execute ? execute(job) : execute_test(job);
+      done.run_time = Clock::now() - began;
+      // The interrupt came while the test ran and it failed: the kill of
+      // its process or its product made that failure, not the test.
+      if (done.outcome.is_failure()) {
+        if (const auto taken = platform::interrupt_taken()) {
+          done.outcome = Outcome{Outcome::kFailedMsg, interrupted_test_message(*taken)};
+        }
+      }
+      // Queued before it goes, so that a crash of the process while the
+      // result waits for the coordinator is not put down to this test; but
+      // only once what the test left to run at its thread's end has run,
+      // which is still the test.
+      const bool runs_after_send = thread_exit_handlers_pending();
+      if (!runs_after_send) job.board->queue(job.id);
+      deliver(std::move(done));
+      if (run_thread_exit_handlers()) job.board->fail_after_send(job.id);
+      if (runs_after_send) job.board->queue(job.id);
+    };
+  }
+
+  // Runs test `id` on this thread, its result sent as a worker's would be.
+  void run_here(std::size_t id) {
+    on_lane_[id] = false;
+    test_run(id, false)([this](CompletedTest done) {
+      channel_->send(Arrival{Arrival::kResult, std::move(done), {}});
+    });
+  }
+
+  // Starts test `id`: ignored at once, on a thread of its own (started by a
+  // lane when there are lanes), or on this thread when the system has no
+  // thread to spare right now.
   bool start(std::size_t id, bool measure) {
     const TestDescriptor& desc = tests_[id];
     if (desc.ignored || (!config_.run_tests && !measure)) {
@@ -120,38 +272,32 @@ class Dispatcher {
       ignored.id = id;
       ignored.outcome = Outcome{Outcome::kIgnored, {}};
       board_->queue(id);
-      channel_->send(std::move(ignored));
+      channel_->send(Arrival{Arrival::kResult, std::move(ignored), {}});
       return true;
     }
-    std::function<void()> body =
-        [job = TestJob{id, desc, config_.capture, config_.time, measure, board_},
-         execute = config_.execute, channel = channel_] {
-          // The test's context for its whole time on this thread: the call,
-          // and what it left for its thread's end.
-          TestContext context;
-          const TestContextScope scope(context);
-          const auto began = Clock::now();
-          CompletedTest done = execute ? execute(job) : execute_test(job);
-          done.run_time = Clock::now() - began;
-          // The interrupt came while the test ran and it failed: the kill of
-          // its process or its product made that failure, not the test.
-          if (done.outcome.is_failure()) {
-            if (const auto taken = platform::interrupt_taken()) {
-              done.outcome = Outcome{Outcome::kFailedMsg, interrupted_test_message(*taken)};
-            }
-          }
-          // Queued before the send, so that a crash of the process while the
-          // result waits for the coordinator is not put down to this test; but
-          // only once what the test left to run at its thread's end has run,
-          // which is still the test.
-          const bool runs_after_send = thread_exit_handlers_pending();
-          if (!runs_after_send) job.board->queue(job.id);
-          channel->send(std::move(done));
-          if (run_thread_exit_handlers()) job.board->fail_after_send(job.id);
-          if (runs_after_send) job.board->queue(job.id);
-        };
-    auto spawned = config_.spawn ? config_.spawn(std::string(desc.name), body)
-                                 : platform::spawn_thread(std::string(desc.name), body);
+    TestRun run = test_run(id, measure);
+    if (!lanes_.empty() && !measure) {
+      on_lane_[id] = true;
+      {
+        const std::lock_guard<std::mutex> lock(lanes_queue_->mutex);
+        lanes_queue_->jobs.push_back({id, std::string(desc.name), std::move(run)});
+      }
+      lanes_queue_->ready.notify_one();
+      return true;
+    }
+    std::function<void()> body = [run = std::move(run), channel = channel_] {
+      run([&channel](CompletedTest done) {
+        channel->send(Arrival{Arrival::kResult, std::move(done), {}});
+      });
+    };
+    // One test at a time: this thread only waits while it runs, so the test
+    // starts on this thread's processor.
+    const auto start_on = config_.workers == 1 || measure ? platform::StartOn::kThisProcessor
+                                                          : platform::StartOn::kAnyProcessor;
+    auto spawned = config_.spawn
+                       ? config_.spawn(std::string(desc.name), body)
+                       : platform::spawn_thread(std::string(desc.name), body,
+                                                platform::kDefaultThreadStackSize, start_on);
     if (spawned) {
       board_->thread(id) = std::move(spawned.value());
       return true;
@@ -202,9 +348,9 @@ class Dispatcher {
     // A queued result is in the channel or about to be: its worker queues
     // it just before the send.
     while (has_queued_in_flight()) {
-      CompletedTest done = channel_->recv();
-      if (done.id == kInterruptId) continue;
-      (void)finish(std::move(done));
+      Arrival done = channel_->recv();
+      if (done.kind != Arrival::kResult) continue;
+      (void)finish(std::move(done.test));
       if (!result_.io) return;
     }
     const int interrupt = config_.interruption->recorded().value_or(0);
@@ -243,6 +389,8 @@ class Dispatcher {
       thread.detach();
       result_.abandoned_tests = true;
     }
+    // Its lane waits for its thread, and is given up with it.
+    if (id < on_lane_.size() && on_lane_[id]) result_.abandoned_tests = true;
   }
 
   const std::vector<TestDescriptor>& tests_;
@@ -250,7 +398,11 @@ class Dispatcher {
   std::shared_ptr<Board> board_;
   RunEvents& events_;
   RunTally& tally_;
-  std::shared_ptr<Channel<CompletedTest>> channel_ = std::make_shared<Channel<CompletedTest>>();
+  // Shared with the workers and lanes, which may outlive the dispatcher.
+  std::shared_ptr<Channel<Arrival>> channel_ = std::make_shared<Channel<Arrival>>();
+  std::shared_ptr<LaneQueue> lanes_queue_ = std::make_shared<LaneQueue>();
+  std::vector<platform::Thread> lanes_;
+  std::vector<bool> on_lane_;  // by id: started by a lane, which waits for its thread
   DispatchResult result_;
   std::vector<Clock::time_point> started_at_;  // by id
 };
