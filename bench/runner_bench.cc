@@ -4,7 +4,9 @@
 //   overhead  10,000 trivial passing tests, pretty report, 1 and 2 workers,
 //             as a ratio to a bare loop that starts and joins a thread with a
 //             2 MiB stack per test and makes the same report writes
-//             (target: at most 1.3);
+//             (target: at most 1.3), the thread started wherever the system
+//             puts it, and started on the loop's processor as the runner
+//             starts it when it only waits for it;
 //   parallel  200 tests that each sleep 10 ms on 8 workers, wall time against
 //             the ideal 250 ms (target: at most 1.25);
 //   memory    one test that prints 100 MB, growth of the peak resident size
@@ -69,14 +71,15 @@ double run_main(const std::vector<runner::TestDescriptor>& tests, std::vector<st
 
 // What the runner does per test, minus the runner: a 2 MiB thread started and
 // joined, and the pretty line written and flushed.
-double bare_loop(const std::vector<runner::TestDescriptor>& tests) {
+double bare_loop(const std::vector<runner::TestDescriptor>& tests, platform::StartOn start_on) {
   const auto start = Clock::now();
   std::fputs("\nrunning 10000 tests\n", stdout);
   std::fflush(stdout);
   for (const auto& t : tests) {
     std::fputs(("test " + std::string(t.name) + " ... ").c_str(), stdout);
     std::fflush(stdout);
-    auto thread = platform::spawn_thread(std::string(t.name), [&] { t.test_fn(); });
+    auto thread = platform::spawn_thread(
+        std::string(t.name), [&] { t.test_fn(); }, platform::kDefaultThreadStackSize, start_on);
     thread->join();
     std::fputs("ok", stdout);
     std::fflush(stdout);
@@ -132,15 +135,19 @@ int main() {
   const double memory = memory_ratio();
 
   const auto trivial_tests = table(10000, trivial);
-  const double bare = best_of(3, [&] { return bare_loop(trivial_tests); });
+  const double bare =
+      best_of(3, [&] { return bare_loop(trivial_tests, platform::StartOn::kAnyProcessor); });
+  const double bare_here =
+      best_of(3, [&] { return bare_loop(trivial_tests, platform::StartOn::kThisProcessor); });
   for (const char* workers : {"1", "2"}) {
     const double runner = best_of(3, [&] {
       return run_main(trivial_tests, {"--test-threads", workers});
     });
     std::fprintf(stderr,
                  "overhead, 10000 trivial tests, %s worker(s): runner %.3f s, bare loop %.3f s, "
-                 "ratio %.2f (target <= 1.3)\n",
-                 workers, runner, bare, runner / bare);
+                 "ratio %.2f (target <= 1.3); bare loop starting on its processor %.3f s, "
+                 "ratio %.2f\n",
+                 workers, runner, bare, runner / bare, bare_here, runner / bare_here);
   }
 
   const auto sleepy = table(200, sleeps_10ms);
