@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +87,24 @@ TEST(ForkServer, ChildRunsAsRunWithChannelWould) {
   }
 }
 
+// What each of `threads` threads got from `runs` children of `server`, one
+// after another, each told "T-I": its channel's reply and its server's stamp.
+std::vector<std::vector<std::string>> run_from_threads(ForkServer& server, int threads, int runs) {
+  std::vector<std::vector<std::string>> outs(static_cast<std::size_t>(threads));
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      for (int i = 0; i < runs; ++i) {
+        const std::string says = std::to_string(t) + "-" + std::to_string(i);
+        const auto ran = server.run(asks(says, "exit:0"), channel_run());
+        outs[t].push_back(ran ? ran.value().channel.str() + " " + stamp_of(ran.value()) : "failed");
+      }
+    });
+  }
+  for (auto& thread : running) thread.join();
+  return outs;
+}
+
 // Every child is a fork of the one server (the same start), and children
 // asked for from several threads at once each get their own request.
 TEST(ForkServer, ChildrenOfSeveralThreadsAreForksOfOneServer) {
@@ -93,24 +112,37 @@ TEST(ForkServer, ChildrenOfSeveralThreadsAreForksOfOneServer) {
   const auto server = start_fixture();
   ASSERT_TRUE(server);
   constexpr int kThreads = 6, kRuns = 10;
-  std::vector<std::vector<std::string>> outs(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < kRuns; ++i) {
-        const std::string says = std::to_string(t) + "-" + std::to_string(i);
-        const auto ran = server->run(asks(says, "exit:0"), channel_run());
-        outs[t].push_back(ran ? ran.value().channel.str() + " " + stamp_of(ran.value()) : "failed");
-      }
-    });
-  }
-  for (auto& thread : threads) thread.join();
+  const auto outs = run_from_threads(*server, kThreads, kRuns);
   const std::string stamp = outs[0][0].substr(outs[0][0].find(' ') + 1);
   for (int t = 0; t < kThreads; ++t) {
     for (int i = 0; i < kRuns; ++i) {
       EXPECT_EQ(outs[t][i], "channel:" + std::to_string(t) + "-" + std::to_string(i) + " " + stamp);
     }
   }
+}
+
+// With room for several servers, children asked for together may come
+// from servers started later, never from more than the room allows; each
+// still gets its own request.
+TEST(ForkServer, SeveralServersServeAtMostTheirNumber) {
+  if (kIsWindows) GTEST_SKIP() << "Windows has no fork";
+  constexpr std::size_t kCopies = 3;
+  auto started = ForkServer::start({FORK_SERVER_PATH}, env_snapshot(), kVariable, kCopies);
+  ASSERT_TRUE(started.ok()) << started.error().render();
+  ForkServer& server = *started.value();
+  constexpr int kThreads = 8, kRuns = 12;
+  const auto outs = run_from_threads(server, kThreads, kRuns);
+  std::set<std::string> stamps;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string& out = outs[t][i];
+      const std::string want = "channel:" + std::to_string(t) + "-" + std::to_string(i) + " ";
+      ASSERT_TRUE(out.starts_with(want)) << out;
+      stamps.insert(out.substr(want.size()));
+    }
+  }
+  EXPECT_GE(stamps.size(), 1u);
+  EXPECT_LE(stamps.size(), kCopies);
 }
 
 // A program that does not serve leaves the client a broken pipe, for it to

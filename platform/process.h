@@ -14,7 +14,9 @@
 
 #include "platform/requires_cxx20.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -219,25 +221,49 @@ class ForkServer {
   // end of the requests with a secret of this process that the requests
   // repeat, for the program to hand to serve_forks. The server leads a
   // process group of its own, reads the null device and writes its
-  // standard output there; its standard error is ours.
+  // standard output there; its standard error is ours. Up to `copies`
+  // servers serve at once: one starts now, and another each time a request
+  // finds every one busy with another request, so that children asked for
+  // together are forked side by side.
   static Result<std::unique_ptr<ForkServer>> start(const std::vector<std::string>& argv,
-                                                   EnvList env, std::string_view variable);
+                                                   EnvList env, std::string_view variable,
+                                                   std::size_t copies = 1);
   ForkServer(const ForkServer&) = delete;
   ForkServer& operator=(const ForkServer&) = delete;
-  // Ends the server; the children it started go on to their own ends.
+  // Ends the servers; the children they started go on to their own ends.
   ~ForkServer();
 
-  // run_with_channel for a fork of the server: the child's environment is
+  // run_with_channel for a fork of a server: the child's environment is
   // the server's with `extra` set (and the channel variable). Limits, tree
   // kill, the table of running children and the result as run_with_channel.
   // Fails when the server does not answer. Safe from several threads.
   Result<ProcessResult> run(const EnvList& extra, const ChannelRun& how);
 
  private:
-  ForkServer(std::intptr_t requests, std::intptr_t pid) : requests_(requests), pid_(pid) {}
-  std::intptr_t requests_;  // our end of the requests
-  std::intptr_t pid_;       // the server
-  std::mutex mutex_;        // one request at a time
+  // One server: our end of its requests and its process, one request at a
+  // time.
+  struct Copy {
+    std::intptr_t requests;
+    std::intptr_t pid;
+    std::mutex mutex;
+  };
+  ForkServer(std::vector<std::string> argv, EnvList env, std::string variable, std::size_t copies)
+      : argv_(std::move(argv)),
+        env_(std::move(env)),
+        variable_(std::move(variable)),
+        copies_(copies < 1 ? 1 : copies),
+        started_(new std::unique_ptr<Copy>[copies_]) {}
+  // A free server locked for one request: one that no request holds, else a
+  // new one while there is room for it, else the next one once it is free.
+  Copy& take_copy();
+  std::vector<std::string> argv_;
+  EnvList env_;
+  std::string variable_;
+  std::size_t copies_;
+  std::unique_ptr<std::unique_ptr<Copy>[]> started_;  // the first `count_` are set
+  std::atomic<std::size_t> count_{0};
+  std::atomic<std::size_t> next_{0};  // where the look for a free one begins
+  std::mutex growing_;                // one new server at a time
 };
 
 // The fork server's side: when `variable` is set, removes it from the

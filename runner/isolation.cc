@@ -3,6 +3,7 @@
 // child's entry that runs the one test.
 #include "runner/isolation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -401,14 +402,21 @@ platform::Result<ProcessMode> process_mode(const IsolationSettings& settings,
   for (std::size_t i = 0; i < table.size(); ++i) launch->index_of.emplace(table[i].name, i);
   launch->temp_dirs.emplace(std::move(temp_dirs.value()));
   // Without a server (Windows, or one that cannot be started) every child
-  // is a new start, which only costs more.
-  if (auto server = platform::ForkServer::start({launch->exe}, launch->env, kForkServer)) {
+  // is a new start, which only costs more. Children started together are
+  // forked by servers of their own, up to one per processor: a fork takes
+  // its server long enough for one server to hold the workers back.
+  const std::uint64_t processors = std::max(1u, platform::available_processors());
+  const std::uint64_t copies = std::min(workers, processors);
+  if (auto server = platform::ForkServer::start({launch->exe}, launch->env, kForkServer, copies)) {
     launch->server = std::move(server.value());
   }
   ProcessMode mode;
   mode.workers = workers;
   // At least one runs whatever the limit: its start then waits and retries.
-  if (const auto room = platform::channel_children_room(launch->server != nullptr, kOwnDescriptors);
+  // Each server beyond the first costs its request link.
+  const std::uint64_t links = launch->server ? copies - 1 : 0;
+  if (const auto room =
+          platform::channel_children_room(launch->server != nullptr, kOwnDescriptors + links);
       room && *room < workers) {
     mode.workers = *room > 0 ? *room : 1;
     (void)platform::write_stderr("warning: the limit on open descriptors lets process mode run " +

@@ -1,8 +1,9 @@
 // Tests in processes of their own (TEST_RUNNER_ISOLATION=process).
 //
 // Each test runs in a child process of the runner's own executable: on
-// POSIX a fork of a copy of it started once for the run, which does nothing
-// but start (platform::ForkServer), elsewhere a new start. The runner hands
+// POSIX a fork of a copy of it started for the run (a few copies, up to one
+// per processor, when several workers ask at once), which does nothing but
+// start (platform::ForkServer), elsewhere a new start. The runner hands
 // the child, on a channel of its own, which test to run (its index in the
 // table, so that any name reaches it) and how (capture, times, benchmark);
 // the child runs that one test on a thread named after it as a worker
