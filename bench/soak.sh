@@ -18,12 +18,17 @@
 #   - the run reported the outcome its misbehaviour gives (ok, failed), or,
 #     when the signal reached it while it ran, ended by that signal with
 #     its report whole and failed (the interrupt, not the signal's default
-#     action, ended it);
+#     action, ended it); a signal that comes while the run is already in
+#     its own exit, its report finished, may leave that exit's status in
+#     place, as long as the report is whole and true: every test reported,
+#     the counts agreeing, no word of an interrupt, and the outcome the
+#     misbehaviour gives;
 #   - the run's TMPDIR is empty: every home is gone;
 #   - no process of the run is alive, whatever group or session it moved
 #     to (none has the run's TMPDIR in its environment);
 #   - the exit status agrees with the summary: 0 with "test result: ok", 101
-#     with FAILED, or death by the signal that was sent;
+#     with FAILED, or death by the signal that was sent (or, as above, the
+#     normal status of a whole report);
 #   - the report parses: JSON lines each through jq, JUnit through xmllint;
 #   - nothing outside TMPDIR changed: a directory the product is pointed at
 #     (through a link in its home) keeps its files, byte for byte.
@@ -100,7 +105,8 @@ echo "soak: $runs runs, seed $seed, folders under $work"
 # its own, as root only; "kill-parent" for a product that kills its parent,
 # a test's own process, with SIGKILL, in process mode); extra variables for the suite,
 # comma-separated (- for none); the outcome the run must report when no
-# signal ended it: ok, failed, or - for either. OUTSIDE stands for the outside folder's path. The hanging
+# signal ended it (a signal draw's as well, for a run that the signal found
+# already ending): ok, failed, or - for either. OUTSIDE stands for the outside folder's path. The hanging
 # products run against a one-second hook limit, so that a hang costs a
 # second per scenario, not a minute.
 cases=(
@@ -121,17 +127,17 @@ cases=(
   "hang-children hang-children - PRIMER_HOOK_TIMEOUT=1 failed"
   "leftover-holding-pipes leftover:30 - - failed"
   "daemon daemon - - ok"
-  "signal-well-behaved - signal - -"
+  "signal-well-behaved - signal - ok"
   "signal-flood stdout-bytes:16777216 signal - -"
-  "signal-crash sigkill signal - -"
+  "signal-crash sigkill signal - failed"
   "signal-read-only read-only-tree signal - -"
-  "signal-slow-product sleep:1500 signal - -"
-  "signal-hang hang signal PRIMER_HOOK_TIMEOUT=1 -"
-  "signal-hang-children hang-children signal PRIMER_HOOK_TIMEOUT=1 -"
-  "signal-leftover leftover:30 signal - -"
-  "signal-daemon daemon signal - -"
+  "signal-slow-product sleep:1500 signal - ok"
+  "signal-hang hang signal PRIMER_HOOK_TIMEOUT=1 failed"
+  "signal-hang-children hang-children signal PRIMER_HOOK_TIMEOUT=1 failed"
+  "signal-leftover leftover:30 signal - failed"
+  "signal-daemon daemon signal - ok"
   "escape escape - - ok"
-  "signal-escape escape signal - -"
+  "signal-escape escape signal - ok"
   "bind-mount bind-mount:OUTSIDE mount - failed"
   "kills-its-test-process - kill-parent - failed"
   "exit-0 - exit EXIT_TABLE_HOW=exit:0 failed"
@@ -181,10 +187,81 @@ running() {
   [ "${stat%% *}" != Z ]
 }
 
+# Whether the status is death by the signal sent.
+died_by() {
+  [ -n "$1" ] && [ "$2" -eq $((128 + $(kill -l "$1"))) ]
+}
+
+# Whether the report is finished, whole and true: its summary is there,
+# every test it announced has its result (fewer only when fail fast
+# stopped a failed run), the counts agree with the results listed, and no
+# test or summary speaks of an interrupt. Prints why not. The verdict
+# against the status is check_report's.
+check_whole() {
+  local format=$1 out=$2 fail_fast=$3
+  local total reported failed
+  if grep -q 'the run was interrupted' "$out"; then
+    echo "the report speaks of an interrupt"
+    return 1
+  fi
+  case $format in
+    pretty | terse)
+      local summary
+      summary=$(grep -E '^test result: (ok|FAILED)\. ' "$out" | tail -n 1)
+      [ -n "$summary" ] || { echo "no summary line"; return 1; }
+      total=$(sed -n 's/^running \([0-9]*\) tests\{0,1\}$/\1/p' "$out" | head -n 1)
+      [[ $summary =~ \ ([0-9]+)\ passed\;\ ([0-9]+)\ failed\;\ ([0-9]+)\ ignored\;\ ([0-9]+)\ measured ]] ||
+        { echo "summary without counts: $summary"; return 1; }
+      reported=$((BASH_REMATCH[1] + BASH_REMATCH[2] + BASH_REMATCH[3] + BASH_REMATCH[4]))
+      failed=${BASH_REMATCH[2]}
+      local listed
+      if [ "$format" = pretty ]; then
+        listed=$(grep -cE '^test [^ ]+ \.\.\. ' "$out")
+      else
+        # Terse: a character a passing or ignored test, a line a failed one.
+        listed=$(($(grep -E '^[.i]+$' "$out" | tr -d '\n' | wc -c) + $(grep -cE '^[^ ]+ --- FAILED$' "$out")))
+        [ "$(grep -cE '^[^ ]+ --- FAILED$' "$out")" -eq "$failed" ] || { echo "$failed failed, listed otherwise"; return 1; }
+      fi
+      [ "$listed" -eq "$reported" ] || { echo "$listed results listed, $reported counted"; return 1; }
+      ;;
+    json)
+      bash "$here/../e2e/check_json_lines.sh" "$out" >/dev/null || { echo "JSON report does not parse"; return 1; }
+      local last started ended
+      last=$(jq -c 'select(.type == "suite" and .event != "started")' "$out" | tail -n 1)
+      [ -n "$last" ] || { echo "no suite result"; return 1; }
+      total=$(jq -r 'select(.type == "suite" and .event == "started") | .test_count' "$out" | head -n 1)
+      reported=$(jq -r '.passed + .failed + .ignored + .measured' <<<"$last")
+      failed=$(jq -r '.failed' <<<"$last")
+      started=$(jq -r 'select(.type == "test" and .event == "started") | .name' "$out" | sort)
+      ended=$(jq -r 'select(.type == "test" and .event != "started") | .name' "$out" | sort)
+      [ "$(grep -c . <<<"$ended")" -eq "$reported" ] || { echo "$(grep -c . <<<"$ended") results listed, $reported counted"; return 1; }
+      # Fail fast leaves the tests in flight unfinished.
+      if ! { $fail_fast && [ "$failed" -gt 0 ]; } && [ -n "$(comm -23 <(echo "$started") <(echo "$ended"))" ]; then
+        echo "a test started and never ended"
+        return 1
+      fi
+      ;;
+    junit)
+      xmllint --huge --noout "$out" 2>/dev/null || { echo "JUnit report does not parse"; return 1; }
+      total=$(xmllint --huge --xpath 'string(/testsuites/testsuite/@tests)' "$out")
+      failed=$(xmllint --huge --xpath 'string(/testsuites/testsuite/@failures)' "$out")
+      reported=$(xmllint --huge --xpath 'count(/testsuites/testsuite/testcase)' "$out")
+      local listed_failed
+      listed_failed=$(xmllint --huge --xpath 'count(/testsuites/testsuite/testcase[failure])' "$out")
+      [ "$listed_failed" -eq "$failed" ] || { echo "$listed_failed failures listed, $failed counted"; return 1; }
+      ;;
+  esac
+  [ -n "$total" ] || { echo "no test count announced"; return 1; }
+  if [ "$reported" -ne "$total" ] && ! { $fail_fast && [ "$failed" -gt 0 ] && [ "$reported" -lt "$total" ]; }; then
+    echo "$total tests announced, $reported reported"
+    return 1
+  fi
+}
+
 # Whether the report agrees with the status; prints why not.
 check_report() {
   local format=$1 out=$2 status=$3 signalled=$4
-  if [ -n "$signalled" ] && [ "$status" -eq $((128 + $(kill -l "$signalled"))) ]; then
+  if died_by "$signalled" "$status"; then
     # Ended by the signal, which reached it while it ran: by the interrupt,
     # so the report is whole and says the run failed.
     case $format in
@@ -236,7 +313,7 @@ check_report() {
 # the signal ended is judged by check_report alone.
 check_outcome() {
   local expect=$1 status=$2 signalled=$3
-  [ -n "$signalled" ] && [ "$status" -eq $((128 + $(kill -l "$signalled"))) ] && return 0
+  died_by "$signalled" "$status" && return 0
   case $expect/$status in
     -/* | ok/0 | failed/101) return 0 ;;
   esac
@@ -248,6 +325,7 @@ check_outcome() {
 # on its standard error: expected here, and left out.
 exec 2> >(grep --line-buffered -vE '^[^ ]+: line [0-9]+: +[0-9]+ [A-Z]' >&2)
 failed=0
+late=0
 declare -A tally by_signal
 for ((run = 1; run <= runs; run++)); do
   dir=$work/run-$run
@@ -295,7 +373,8 @@ for ((run = 1; run <= runs; run++)); do
   fi
   args=(-X unstable --test-threads "$threads" --format "$format")
   # Fail fast on every other run, with one worker or several.
-  [ $((RANDOM % 2)) -eq 0 ] && args+=(--fail-fast)
+  fail_fast=false
+  [ $((RANDOM % 2)) -eq 0 ] && args+=(--fail-fast) && fail_fast=true
 
   "${launch[@]}" "${env_extra[@]}" TEST_RUNNER_UNSTABLE=1 TEST_RUNNER_ISOLATION=$isolation TMPDIR="$dir/tmp" \
     BUILD_BIN_EXE_qor="$dir/qor" FAKE_QOR_MODE="$mode" "${in_namespace[@]}" "$program" "${args[@]}" \
@@ -365,8 +444,13 @@ for ((run = 1; run <= runs; run++)); do
   if why=$(check_outcome "$expect" "$status" "$signalled"); then :; else
     problems+=("$why")
   fi
-  if [ -n "$signalled" ] && [ "$status" -ne $((128 + $(kill -l "$signalled"))) ]; then
-    problems+=("SIG$signalled reached the running run, which ended with status $status")
+  if [ -n "$signalled" ] && ! died_by "$signalled" "$status"; then
+    # Sound only when the signal came as the run was ending on its own.
+    if why=$(check_whole "$format" "$dir/out" "$fail_fast"); then
+      late=$((late + 1))
+    else
+      problems+=("SIG$signalled reached the running run, which ended with status $status: $why")
+    fi
   fi
   [ "$before" = "$(digest "$dir/outside")" ] || problems+=("the outside folder changed")
 
@@ -388,6 +472,7 @@ echo "soak: passed:$summary"
 summary=""
 for sig in $(printf '%s\n' "${!by_signal[@]}" | sort); do summary+=" SIG$sig=${by_signal[$sig]}"; done
 echo "soak: ended by the interrupt path:${summary:- none}"
+echo "soak: signalled as they were ending, with whole reports: $late"
 echo "soak result: $((runs - failed)) of $runs runs sound, $failed failed (seed $seed)"
 [ "$failed" -eq 0 ] && rmdir "$work" 2>/dev/null
 [ "$failed" -eq 0 ]
