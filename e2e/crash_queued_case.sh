@@ -23,9 +23,7 @@ runs=${5:-3}
 
 . "$here/case.sh"
 
-for name in $(compgen -e); do
-  case $name in TEST_RUNNER_* | XML_OUTPUT_FILE | TEST_SHARD_* | TEST_TOTAL_SHARDS) unset "$name" ;; esac
-done
+unset_runner_settings
 # A sanitizer build would take the fatal signal for its own report; the
 # runner's handling of it is what is checked here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
@@ -44,18 +42,7 @@ run() {
   esac
   "$here/check_junit.sh" --whole "$work/out.xml" >/dev/null ||
     fail "run $n: XML_OUTPUT_FILE is not a sound JUnit document"
-  {
-    echo "status: $status"
-    echo "--- stdout"
-    cat "$work/report"
-    echo "--- stderr"
-    cat "$work/err"
-    echo "--- XML_OUTPUT_FILE"
-    # Its times, timestamp and host vary from run to run.
-    sed -E 's/ time="[0-9.]+"/ time="<T>"/g; s/timestamp="[0-9T:-]+"/timestamp="<S>"/;
-      s/hostname="[^"]*"/hostname="<H>"/' "$work/out.xml"
-  } | sed -E 's/finished in [0-9]+\.[0-9]+s/finished in <T>s/; s/"exec_time": [0-9.]+/"exec_time": <T>/' \
-    >"$work/text.$n"
+  run_text "$status" "$work/report" "$work/err" "$work/out.xml" >"$work/text.$n"
 }
 
 for n in $(seq "$runs"); do
