@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/exit_hook.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "platform/stdio.h"
@@ -278,6 +279,34 @@ int foreign_variable(std::string_view name, const platform::Error& error) {
 // the table would only cost every child's start. Unset in any other
 // process; a fork of the server started as the server, and takes its
 // channel once forked.
+// Who ends a test's process: its interrupt thread, which puts right what
+// the test left and then ends by the interrupt, or an exit (the test's
+// result delivered, or the test's own exit()). They must not run at once:
+// exit() destroys the objects the abandoned tests' clean-up uses while it
+// runs. The first to claim the ending ends the process; the other waits on
+// its thread until the process is gone.
+enum class Ending { kOpen, kByInterrupt, kByExit };
+std::atomic<Ending> g_ending{Ending::kOpen};
+
+[[noreturn]] void wait_for_the_end() noexcept {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// Claims the ending for `by`; waits for the end when the other one has it.
+// Exits never wait for one another: two at once are the test's own doing.
+void claim_ending(Ending by) noexcept {
+  Ending open = Ending::kOpen;
+  if (g_ending.compare_exchange_strong(open, by) || open == by) return;
+  wait_for_the_end();
+}
+
+// An exit, on whichever thread. Registered when the test's process starts
+// its test, so that it comes before the destructors of what was made
+// before.
+void on_child_exit(const platform::CrashCause& /*cause*/) noexcept {
+  claim_ending(Ending::kByExit);
+}
+
 struct EarlyChannel {
   std::optional<platform::Result<platform::InheritedChannel>> taken;
 };
@@ -354,14 +383,21 @@ int run_one_test(std::span<const TestDescriptor> table, const Settings& settings
   // Asked to end (the kill limit, or the run stopping), the child ends the
   // processes its test started and lets the test's clean-up run, as an
   // interrupted run does, then ends by the same signal.
+  // An exit that comes first (the test's own) ends the process as it
+  // would have.
+  (void)platform::install_exit_hook(on_child_exit);
   (void)platform::watch_interrupts([](int interrupt) {
+    claim_ending(Ending::kByInterrupt);
     run_abandoned_exit_handlers();
     end_process_by(interrupt);
   });
   const ChildResult result = run_as_worker(job);
-  if (auto s = channel.value().write(encode_child_result(result)); !s) {
-    return child_error(s.error().message());
-  }
+  const platform::Status written = channel.value().write(encode_child_result(result));
+  // The result delivered, this thread ends the process, unless the
+  // interrupt thread already does; objects that exit() destroys before the
+  // hook runs (those made after it was set) are safe only this way.
+  claim_ending(Ending::kByExit);
+  if (!written) return child_error(written.error().message());
   return 0;
 }
 
