@@ -331,9 +331,15 @@ class Dispatcher {
     return result_.io.ok();
   }
 
-  bool interrupted() const {
-    return config_.interruption && config_.interruption->recorded().has_value();
+  // The interrupt recorded, or else one the watcher has taken and not yet
+  // handed on: it stops the running children first, and a test that stop
+  // ended may be reported in between; the next test must not start then.
+  std::optional<int> interrupt() const {
+    if (!config_.interruption) return std::nullopt;
+    const std::optional<int> recorded = config_.interruption->recorded();
+    return recorded ? recorded : platform::interrupt_taken();
   }
+  bool interrupted() const { return interrupt().has_value(); }
 
   // An interrupt ends the run like fail fast: nothing starts any more. The
   // tests in flight are reported first: those whose result had come, as
@@ -353,7 +359,7 @@ class Dispatcher {
       (void)finish(std::move(done.test));
       if (!result_.io) return;
     }
-    const int interrupt = config_.interruption->recorded().value_or(0);
+    const int interrupt = this->interrupt().value_or(0);
     tally_.cut_short_by = interrupted_run_message(interrupt);
     const std::vector<std::size_t> running(board_->in_flight().begin(), board_->in_flight().end());
     for (std::size_t id : running) {
