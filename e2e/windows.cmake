@@ -72,14 +72,26 @@ if(SCRIPT_PROGRAM)
     WORKING_DIRECTORY $<TARGET_FILE_DIR:long_running>)
   set_tests_properties(e2e.windows_interrupt_table PROPERTIES TIMEOUT 120)
   # The Ctrl-C twin of the cut-short cases: hang_table's third test never
-  # returns; it is reported failed by the Ctrl-C, after the two before it.
+  # returns; it is reported failed by the Ctrl-C, after the two before it,
+  # in the report and in the XML_OUTPUT_FILE document, which lists every test.
   add_test(NAME e2e.windows_interrupt_hang_table
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
       "test result: FAILED. 1 passed; 2 failed;"
       $<TARGET_FILE:ctrl_c> 5000 hang_table.exe --test-threads 1 -- ${CMAKE_CROSSCOMPILING_EMULATOR}
     WORKING_DIRECTORY $<TARGET_FILE_DIR:hang_table>)
   set_tests_properties(e2e.windows_interrupt_hang_table PROPERTIES TIMEOUT 120
-    ENVIRONMENT "EXPECT_TOO=note: the run was interrupted by Ctrl-C while this test ran")
+    ENVIRONMENT "EXPECT_TOO=note: the run was interrupted by Ctrl-C while this test ran;XML_FAILED=t3=the run was interrupted by Ctrl-C while this test ran")
+  # The same with the JSON report on standard output, which tests that print
+  # past the capture (HANG_TABLE_PRINT) cannot break: its last line counts t3,
+  # and what t1 printed went to standard error, not into the report.
+  add_test(NAME e2e.windows_interrupt_hang_table_json
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_interrupt.sh
+      "{\"type\":\"suite\",\"event\":\"failed\",\"passed\":1,\"failed\":2,"
+      $<TARGET_FILE:ctrl_c> 5000 hang_table.exe -X unstable --format json --test-threads 1
+      -- ${CMAKE_CROSSCOMPILING_EMULATOR}
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:hang_table>)
+  set_tests_properties(e2e.windows_interrupt_hang_table_json PROPERTIES TIMEOUT 120
+    ENVIRONMENT "TEST_RUNNER_UNSTABLE=1;HANG_TABLE_PRINT=1;NEVER=t1: raw write;EXPECT_TOO=\"name\":\"t3\",\"event\":\"failed\",\"message\":\"the run was interrupted by Ctrl-C while this test ran\";XML_FAILED=t3=the run was interrupted by Ctrl-C while this test ran")
 endif()
 if(SCRIPT_PROGRAM)
   # The fake product shares the console and gets the Ctrl-C too: when it

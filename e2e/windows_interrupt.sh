@@ -6,8 +6,21 @@
 # Ctrl-C, STATUS_CONTROL_C_EXIT.
 # Usage: windows_interrupt.sh SUMMARY CTRL_C_EXE DELAY_MS PROGRAM_EXE [ARGS...] -- EMULATOR...
 #   SUMMARY  the summary line's expected start, e.g. "test result: FAILED. 1 passed;"
-# EXPECT_TOO, when set, is a text the output must hold as well.
+# EXPECT_TOO, when set, is a text the output must hold as well; NEVER, one
+# it must not hold (the program's standard error is not shown).
+# XML_FAILED=TEST=MESSAGE, when set, gives the run an XML_OUTPUT_FILE in a
+# scratch folder: after the run the document must be sound and whole
+# (e2e/check_junit.sh --whole) and hold TEST as failed with MESSAGE.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+xml=
+if [ -n "${XML_FAILED:-}" ]; then
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  xml=$scratch/report.xml
+  XML_OUTPUT_FILE=$(winepath -w "$xml" 2>/dev/null)
+  export XML_OUTPUT_FILE
+fi
 summary=$1
 shift
 command=()
@@ -31,5 +44,16 @@ squashed=$(tr -d ' \n' <<<"$out")
 if [ -n "${EXPECT_TOO:-}" ]; then
   [[ $squashed == *"$(tr -d ' ' <<<"$EXPECT_TOO")"* ]] || fail "no \"$EXPECT_TOO\""
 fi
+if [ -n "${NEVER:-}" ] && [[ $squashed == *"$(tr -d ' ' <<<"$NEVER")"* ]]; then
+  fail "the report holds \"$NEVER\""
+fi
 [[ $squashed == *"exitcode:0xC000013A"* ]] || fail "not ended as by a console Ctrl-C"
+if [ -n "$xml" ]; then
+  view=$("$here/check_junit.sh" --whole "$xml") || fail "XML_OUTPUT_FILE is not sound: $(cat "$xml")"
+  jq -e --arg t "${XML_FAILED%%=*}" --arg m "${XML_FAILED#*=}" \
+    '(.testcases | map(select(.name == $t))[0].failure.message == $m)
+     and .failures == (.testcases | map(select(.failure != null)) | length)
+     and .skipped == (.testcases | map(select(.skipped != null)) | length)' <<<"$view" >/dev/null ||
+    fail "XML_OUTPUT_FILE reads $view"
+fi
 echo "windows_interrupt: the report is complete and the run ended as by Ctrl-C"
