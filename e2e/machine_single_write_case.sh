@@ -48,14 +48,16 @@ report_descriptor() {
   echo "$fd"
 }
 
-# write_chunks FD PREFIX: one file PREFIX.N per write to FD, in order; prints
-# their count. -xx prints every byte as \xHH.
+# write_chunks FD PREFIX: one file PREFIX.N per write to FD from the report's
+# descriptor's making on (a sanitizer's runtime may have used the number
+# before), in order; prints their count. -xx prints every byte as \xHH.
 write_chunks() {
   local fd=$1 prefix=$2 count=0 buffer
   while IFS= read -r buffer; do
     count=$((count + 1))
     printf '%b' "$buffer" >"$prefix.$count"
-  done < <(sed -n "s/^\([0-9]* *\)\?write($fd, \"\(\(\\\\x[0-9a-f][0-9a-f]\)*\)\".*/\2/p" "$work/trace")
+  done < <(sed -n '/fcntl(1, F_DUPFD_CLOEXEC/,$p' "$work/trace" |
+    sed -n "s/^\([0-9]* *\)\?write($fd, \"\(\(\\\\x[0-9a-f][0-9a-f]\)*\)\".*/\2/p")
   echo "$count"
 }
 
