@@ -7,7 +7,12 @@
 # is on standard error, whole, with capture and without; in process mode it
 # is in their captured output, as it always was. Nothing is left behind.
 #
-# Usage: machine_print_case.sh HANG_TABLE MODE WORKERS [--no-capture]
+# With `crash` (thread mode, one worker), t4 aborts the process after it
+# printed (HANG_TABLE_CRASH=1): the runner ends by SIGABRT, both reports,
+# crash ending included, still parse and name t4 as crashed, and the
+# XML_OUTPUT_FILE document lists t5 as not run.
+#
+# Usage: machine_print_case.sh HANG_TABLE MODE WORKERS [--no-capture | crash]
 #   MODE     thread or process (TEST_RUNNER_ISOLATION)
 #   WORKERS  the --test-threads value
 set -euo pipefail
@@ -17,6 +22,15 @@ exe=${1:?usage: machine_print_case.sh HANG_TABLE MODE WORKERS [--no-capture]}
 mode=${2:?missing MODE}
 workers=${3:?missing WORKERS}
 capture=${4:-}
+crash=false
+expected_status=101
+crashed="the test process crashed with SIGABRT (abort) while this test ran"
+if [ "$capture" = crash ]; then
+  [ "$mode/$workers" = thread/1 ] || fail "crash: thread mode with one worker only"
+  capture=
+  crash=true
+  expected_status=$((128 + $(kill -l ABRT)))
+fi
 
 . "$here/case.sh"
 mkdir "$work/tmp"
@@ -33,13 +47,56 @@ printed() {
   done
 }
 
+# The reports of the run that t4 ended by aborting: t1 passed, t2 failed,
+# t4 crashed; XML_OUTPUT_FILE has t5 as not run; standard error has what
+# the three printed.
+check_crash() {
+  local format=$1
+  case $format in
+    json)
+      "$here/check_json_lines.sh" "$work/json.out" >"$work/view" ||
+        fail "crash: json: the report does not parse: $(cat "$work/json.out")"
+      jq -se --arg m "$crashed" '(map(select(.type == "test" and .event != "started")) | map({(.name): .event}) | add)
+                == {"t1": "ok", "t2": "failed", "t4": "failed"}
+              and (map(select(.name == "t4" and .event == "failed"))[0].message == $m)
+              and .[-1].type == "suite" and .[-1].passed == 1 and .[-1].failed == 2' \
+        "$work/view" >/dev/null || fail "crash: json: the report reads $(cat "$work/view")"
+      ;;
+    junit)
+      "$here/check_junit.sh" "$work/junit.out" >"$work/view" ||
+        fail "crash: junit: the report is not sound: $(cat "$work/junit.out")"
+      jq -e --arg m "$crashed" '.failures == 2 and ([.testcases[].name] | sort) == ["t1", "t2", "t4"]
+               and (.testcases | map(select(.name == "t4"))[0].failure.message == $m)' \
+        "$work/view" >/dev/null || fail "crash: junit: the report reads $(cat "$work/view")"
+      ;;
+  esac
+  "$here/check_junit.sh" --whole "$work/$format.xml" >"$work/view" ||
+    fail "crash: $format: XML_OUTPUT_FILE is not sound"
+  jq -e --arg m "$crashed" '.tests == 4 and .failures == 2 and .skipped == 1
+           and (.testcases | map(select(.name == "t4"))[0].failure.message == $m)
+           and (.testcases | map(select(.name == "t5"))[0].skipped.message == "not run: the test process crashed")' \
+    "$work/view" >/dev/null || fail "crash: $format: XML_OUTPUT_FILE reads $(cat "$work/view")"
+  local t
+  for t in t1 t2 t4; do
+    grep -qxF "$t: raw write" "$work/$format.err" || fail "crash: $format: $t's raw write is not on standard error"
+  done
+}
+
 for format in json junit; do
   status=0
-  TMPDIR=$work/tmp TEST_RUNNER_ISOLATION=$mode TEST_RUNNER_UNSTABLE=1 HANG_TABLE_PRINT=1 \
-    XML_OUTPUT_FILE=$work/$format.xml timeout 60 \
+  crash_setting=()
+  $crash && crash_setting=(HANG_TABLE_CRASH=1)
+  env TMPDIR=$work/tmp TEST_RUNNER_ISOLATION=$mode TEST_RUNNER_UNSTABLE=1 HANG_TABLE_PRINT=1 \
+    XML_OUTPUT_FILE=$work/$format.xml "${crash_setting[@]}" timeout 60 \
     "$exe" -X unstable --format "$format" --test-threads "$workers" --skip t3 $capture \
     >"$work/$format.out" 2>"$work/$format.err" || status=$?
-  [ "$status" -eq 101 ] || fail "$format: status $status, expected 101: $(cat "$work/$format.err")"
+  [ "$status" -eq "$expected_status" ] ||
+    fail "$format: status $status, expected $expected_status: $(cat "$work/$format.err")"
+  if $crash; then
+    check_crash "$format"
+    check_nothing_left "$work/tmp"
+    continue
+  fi
   case $format in
     json)
       "$here/check_json_lines.sh" "$work/$format.out" >"$work/view" ||
@@ -76,4 +133,5 @@ for format in json junit; do
   fi
   check_nothing_left "$work/tmp"
 done
+$crash && capture="a crash"
 echo "machine_print_case: $mode mode, $workers workers${capture:+, $capture}: both reports parse and hold every test"

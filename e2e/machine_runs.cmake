@@ -117,7 +117,9 @@ endforeach()
 # Tests that print past the capture (printf, puts, write to descriptor 1)
 # beside a JSON or JUnit report on standard output: both reports and the
 # XML_OUTPUT_FILE document parse and hold every test, in both modes, with one
-# worker and several, with capture and without (e2e/machine_print_case.sh).
+# worker and several, with capture and without (e2e/machine_print_case.sh);
+# and when a test aborts the process after it printed, the reports with
+# their crash ending.
 foreach(mode thread process)
   foreach(workers 1 3)
     foreach(capture capture no_capture)
@@ -131,6 +133,8 @@ foreach(mode thread process)
     endforeach()
   endforeach()
 endforeach()
+add_test(NAME e2e.machine_print_thread_1_workers_crash
+  COMMAND ${CMAKE_SOURCE_DIR}/e2e/machine_print_case.sh $<TARGET_FILE:hang_table> thread 1 crash)
 
 # Listings: discovered lines in JSON; the pretty listing for JUnit, which no
 # JUnit consumer could read.
