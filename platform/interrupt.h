@@ -44,6 +44,15 @@ namespace platform {
 // watcher cannot be set up; the signals are then left as they were.
 Status watch_interrupts(std::function<void(int interrupt)> on_first);
 
+// For a process whose forks each call watch_interrupts (a fork server):
+// looks once at what every signal does and installs the handlers that hand
+// signals on, so that each fork, which inherits them, only starts its
+// watcher. Until a process watches, a signal handed on ends it as its
+// default action would; the interrupts stay as they are. Call before any
+// other thread exists, and instead of watch_interrupts in this process.
+// Nothing on Windows, which has no fork.
+void prepare_interrupt_watch();
+
 // The first interrupt the watcher took (the value given to `on_first`), set
 // before it kills the running children: a test that sees its product or its
 // process end can tell that the run was interrupted under it. Empty until

@@ -475,7 +475,9 @@ std::optional<int> run_if_test_child(std::span<const TestDescriptor> table,
                                      const EnvLookup& /*env*/, const Settings& settings) {
   // The fork server: each of its children runs one test, from the state the
   // server has after its start, with its channel named in its environment
-  // (set after the fork, so read there).
+  // (set after the fork, so read there). The handlers with which each child
+  // watches for interrupts are the server's, installed once.
+  if (platform::get_env(kForkServer)) platform::prepare_interrupt_watch();
   const platform::Result<bool> served = platform::serve_forks(kForkServer, [table, &settings] {
     const std::optional<std::string> token = platform::get_env(kChildChannel);
     return token ? run_one_test(table, settings, take_channel(*token))
