@@ -156,7 +156,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
 }  // namespace
 
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
-                   const EnvLookup& env) {
+                   const EnvLookup& env, RunEvents* extra_events) {
   platform::ignore_sigpipe();
   platform::use_binary_std_streams();
   platform::hold_standard_descriptors();
@@ -273,6 +273,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   }
   if (xml) events.add(*xml);
   if (trace) events.add(*trace);
+  if (extra_events) events.add(*extra_events);
 
   // A machine-readable document on standard output keeps it to itself while
   // tests run, so that what they print past the capture cannot break it:

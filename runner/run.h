@@ -19,9 +19,14 @@
 
 namespace runner {
 
+class RunEvents;
+
 // test_main with the arguments already collected and the environment given
-// explicitly; returns the exit status (0 or 101).
+// explicitly; returns the exit status (0 or 101). `extra_events`, when
+// given, is told every event of a run after the run's own consumers (a
+// report file a front end writes in a layout of its own, say); a listing
+// and a test's own process never reach it. It must outlive the call.
 int run_tests_main(const std::vector<std::string>& args, std::span<const TestDescriptor> table,
-                   const EnvLookup& env);
+                   const EnvLookup& env, RunEvents* extra_events = nullptr);
 
 }  // namespace runner

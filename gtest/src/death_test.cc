@@ -1,10 +1,20 @@
-// Death tests: the statement runs in a fork of the test's process, whose
-// ending and standard error the check then judges.
+// Death tests: the statement runs in a process of its own, whose ending and
+// standard error the check then judges. By default ("fast") that process is
+// a fork of the test's process; where a process cannot be forked (Windows),
+// and with --gtest_death_test_style=threadsafe, it is the test executable
+// started anew to run the test alone, as GoogleTest does it: the new
+// process runs the test's code up to the same death test (by its place
+// among the test's death tests), runs the statement there and ends.
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "gtest/src/front_end.h"
+#include "platform/env.h"
 #include "platform/forked_run.h"
+#include "platform/process.h"
 
 namespace testing {
 
@@ -18,11 +28,47 @@ bool KilledBySignal::operator()(int exit_status) const {
 }
 
 namespace internal {
+namespace {
+
+// The death test's statement in the test executable started anew with
+// GoogleTest's internal flag: the test's full name as the filter and the
+// death test's index.
+platform::Result<platform::ForkedRun> run_in_new_process(int index) {
+  const TestRecord* record = current_record();
+  if (!record) {
+    return platform::Error::custom(platform::ErrorKind::InvalidInput,
+                                   "a death test runs only inside a test");
+  }
+  auto exe = platform::current_exe_path();
+  if (!exe.ok()) return exe.error();
+  const std::vector<std::string> argv = {
+      exe.value(), "--gtest_filter=" + record->full_name,
+      "--gtest_internal_run_death_test=" + std::to_string(index)};
+  auto run = platform::run_piped(argv, platform::env_snapshot(), "");
+  if (!run.ok()) return run.error();
+  return platform::ForkedRun{run.value().status, run.value().err.str()};
+}
+
+}  // namespace
 
 std::string RunDeathTest(const char* statement_text, const std::function<void()>& statement,
                          const std::function<bool(int)>& ended_well, const std::string& pattern,
                          bool expect_death) {
-  const auto run = platform::run_forked(statement);
+  const int index = next_death_test_index();
+  if (const std::optional<int> target = death_test_to_run()) {
+    // In the process started for one death test: the others of the test
+    // are the first process's to judge.
+    if (index != *target) return {};
+    statement();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
+  }
+  auto run = flags().death_test_style == "threadsafe" ? run_in_new_process(index)
+                                                      : platform::run_forked(statement);
+  if (!run.ok() && run.error().kind() == platform::ErrorKind::Unsupported) {
+    run = run_in_new_process(index);
+  }
   if (!run.ok()) {
     return std::string("Death test: ") + statement_text +
            "\n  could not run: " + run.error().render();

@@ -53,6 +53,10 @@ struct GtestFlags {
   std::string color = "auto";
   std::string output;  // "xml:PATH" or "json:PATH"
   bool fail_fast = false;
+  std::string death_test_style = "fast";  // or "threadsafe"
+  // In a process started for one death test: the death test's index among
+  // those of the test that --gtest_filter names.
+  std::optional<int> internal_run_death_test;
 };
 GtestFlags& flags();
 
@@ -61,6 +65,16 @@ bool matches_filter(const std::string& name, const std::string& filter);
 
 // Runs one test: the runner's CaseFn for every test of the front end.
 runner::TestResult run_test_case(const void* record);
+
+// Runs one test on the calling thread, outside the runner: the test of a
+// process started for one of its death tests.
+void run_test_alone(const TestRecord& record);
+
+// The index of the death test about to run among the running test's death
+// tests (0 for its first), counted on each call.
+int next_death_test_index();
+// In a process started for one death test, that death test's index.
+std::optional<int> death_test_to_run();
 
 // Tears down what the tests set up in this process: the suites in reverse
 // order of set-up, then the environments. Called once the run is over.
@@ -73,6 +87,12 @@ const TestRecord* current_record();
 std::string current_temp_dir();
 bool current_skipped();
 bool current_nonfatal();
+// The checks that failed where no test could carry them (outside any test,
+// or on a thread of no known test while several ran); they fail the run.
+int stray_failures();
+// Each failed check of `record`'s last run in this process, in full
+// ("file:line\ntext"); none when this process did not run it.
+std::optional<std::vector<std::string>> failures_of(const TestRecord& record);
 void AddEnvironment(Environment* env);
 void PushTrace(const char* file, int line, std::string message);
 void PopTrace();

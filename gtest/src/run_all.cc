@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 
 #include "gtest/src/front_end.h"
+#include "gtest/src/json_report.h"
 #include "platform/env.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -65,12 +67,15 @@ bool set_flag(std::string_view name, std::string_view value, bool has_value) {
     f.output = std::string(value);
   } else if (name == "fail_fast") {
     f.fail_fast = !has_value || truthy(value);
+  } else if (name == "death_test_style") {
+    f.death_test_style = std::string(value);
+  } else if (name == "internal_run_death_test") {
+    f.internal_run_death_test = to_int(value, 0);
   } else if (name == "print_time" || name == "catch_exceptions" || name == "break_on_failure" ||
-             name == "throw_on_failure" || name == "death_test_style" ||
-             name == "death_test_use_fork" || name == "stack_trace_depth" || name == "print_utf8" ||
+             name == "throw_on_failure" || name == "death_test_use_fork" ||
+             name == "stack_trace_depth" || name == "print_utf8" ||
              name == "recreate_environments_when_repeating" || name == "flagfile" ||
-             name == "install_failure_signal_handler" || name == "internal_run_death_test" ||
-             name == "stream_result_to") {
+             name == "install_failure_signal_handler" || name == "stream_result_to") {
     // Accepted and without effect here: the runner prints and catches its way.
   } else {
     return false;
@@ -81,11 +86,11 @@ bool set_flag(std::string_view name, std::string_view value, bool has_value) {
 // Reads GoogleTest's variables (GTEST_FILTER, ...) before the command line,
 // which overrides them.
 void read_environment_flags() {
-  static const char* const kNames[] = {"filter",   "also_run_disabled_tests",
-                                       "shuffle",  "random_seed",
-                                       "repeat",   "brief",
-                                       "color",    "output",
-                                       "fail_fast"};
+  static const char* const kNames[] = {"filter",    "also_run_disabled_tests",
+                                       "shuffle",   "random_seed",
+                                       "repeat",    "brief",
+                                       "color",     "output",
+                                       "fail_fast", "death_test_style"};
   for (const char* name : kNames) {
     std::string variable = "GTEST_";
     for (const char* p = name; *p; ++p) variable += static_cast<char>(std::toupper(*p));
@@ -158,19 +163,45 @@ int list_tests(const std::vector<const TestRecord*>& selected) {
   return 0;
 }
 
-// --gtest_output=xml[:PATH]: the runner's JUnit document, at PATH or, for a
-// directory (ending in a separator), at the executable's name there.
-std::optional<std::string> xml_output_path() {
-  const std::string& output = flags().output;
-  if (!output.starts_with("xml")) return std::nullopt;
-  std::string path = output.size() > 4 ? output.substr(4) : "test_detail.xml";
+// --gtest_output=FORMAT[:PATH] for FORMAT "xml" or "json": the report's
+// path, test_detail.FORMAT by default or, for a directory (ending in a
+// separator), the executable's name there with the format's extension.
+std::optional<std::string> output_path(std::string_view format) {
+  std::string_view output = flags().output;
+  if (!output.starts_with(format)) return std::nullopt;
+  output.remove_prefix(format.size());
+  if (!output.empty() && output.front() != ':') return std::nullopt;
+  std::string path =
+      output.size() > 1 ? std::string(output.substr(1)) : "test_detail." + std::string(format);
   if (path.ends_with('/') || path.ends_with('\\')) {
     std::string program = runner_arguments().empty() ? "test" : runner_arguments().front();
     const std::size_t slash = program.find_last_of("/\\");
     if (slash != std::string::npos) program = program.substr(slash + 1);
-    path += program + ".xml";
+    if (program.size() > 4 && program.ends_with(".exe")) program.resize(program.size() - 4);
+    path += program + "." + std::string(format);
   }
   return path;
+}
+
+// What the JSON report needs of each test: its names, place and order of
+// registration, and the failures this process saw.
+JsonReport::Describe json_describer() {
+  auto order = std::make_shared<std::map<const void*, std::size_t>>();
+  std::size_t index = 0;
+  for (const TestRecord& record : all_tests()) (*order)[&record] = index++;
+  return [order](const runner::TestDescriptor& desc) {
+    const TestRecord& record = *static_cast<const TestRecord*>(desc.case_data);
+    JsonTestFacts facts;
+    facts.suite = record.spec.suite;
+    facts.name = record.spec.name;
+    facts.file = record.spec.file;
+    facts.line = record.spec.line;
+    facts.type_param = record.spec.type_param;
+    facts.value_param = record.spec.value_param;
+    facts.order = order->at(&record);
+    facts.failures = failures_of(record);
+    return facts;
+  };
 }
 
 // The environment as the runner reads it: GoogleTest's sharding variables
@@ -185,7 +216,7 @@ runner::EnvLookup runner_environment() {
   alias("TEST_TOTAL_SHARDS", "GTEST_TOTAL_SHARDS");
   alias("TEST_SHARD_INDEX", "GTEST_SHARD_INDEX");
   alias("TEST_SHARD_STATUS_FILE", "GTEST_SHARD_STATUS_FILE");
-  if (const auto path = xml_output_path()) overrides["XML_OUTPUT_FILE"] = *path;
+  if (const auto path = output_path("xml")) overrides["XML_OUTPUT_FILE"] = *path;
   if (flags().shuffle || flags().fail_fast) {
     overrides.emplace("TEST_RUNNER_UNSTABLE", std::string(1, '1'));
   }
@@ -226,6 +257,21 @@ std::vector<std::string> runner_command_line() {
   return args;
 }
 
+// The process started for one death test: runs the test --gtest_filter
+// names up to that death test, which ends the process; a test that ends
+// without reaching it says so and ends with status 0, which its death test
+// takes for a statement that did not die.
+int run_death_test_child() {
+  for (const TestRecord& record : all_tests()) {
+    if (record.full_name != flags().filter) continue;
+    run_test_alone(record);
+    std::fprintf(stderr, "the death test was not reached in its own process\n");
+    return 0;
+  }
+  std::fprintf(stderr, "error: no test is named %s\n", flags().filter.c_str());
+  return 1;
+}
+
 }  // namespace
 
 std::string GetFlag(const char* name) {
@@ -246,6 +292,7 @@ int RunAllTests() {
     g_initialised = true;
   }
   expand_deferred_tests();
+  if (flags().internal_run_death_test) return run_death_test_child();
   std::vector<const TestRecord*> selected;
   for (const TestRecord& record : all_tests()) {
     const bool keep = matches_filter(record.full_name, flags().filter);
@@ -287,14 +334,20 @@ int RunAllTests() {
   const runner::EnvLookup env = runner_environment();
   int status = 0;
   const int repeat = flags().repeat;
+  const std::optional<std::string> json_path = output_path("json");
   for (int i = 0; repeat < 0 || i < repeat; ++i) {
-    const int run_status = runner::run_tests_main(args, table, env);
+    std::optional<JsonReport> json;
+    if (json_path) json.emplace(*json_path, json_describer());
+    const int run_status = runner::run_tests_main(args, table, env, json ? &*json : nullptr);
     if (run_status != 0) status = run_status;
     // A test's own process runs its test once and ends.
     if (runner::is_test_child_process()) break;
   }
   tear_down_after_run();
   notify_listeners([](TestEventListener& l) { l.OnTestProgramEnd(*UnitTest::GetInstance()); });
+  if (status == 0 && stray_failures() > 0 && !runner::is_test_child_process()) {
+    status = runner::kFailureExitStatus;
+  }
   return status;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "gtest/src/front_end.h"
@@ -32,8 +33,11 @@ struct Trace {
 };
 
 // The running test's state. Checks on the test's own thread find it
-// directly; checks on a helper thread it started find it as the one test
-// running, which holds whenever tests run one at a time.
+// directly; those on a helper thread the runner started for the test
+// (runner::TestThread) find it by the test's check log, which the helper's
+// context shares; those on any other thread (std::thread) find it as the
+// one test running, which holds whenever tests run one at a time, as
+// GoogleTest runs them.
 struct TestState {
   explicit TestState(const TestRecord& r) : record(r) {}
   const TestRecord& record;
@@ -47,19 +51,49 @@ struct TestState {
   // them), or here when the test runs outside the runner's execution.
   std::shared_ptr<runner::CheckLog> log;
   std::vector<std::string> failure_lines;
-  std::vector<Trace> traces;
+  // Each failed check in full, "file:line" and its text, for the reports
+  // that list them (--gtest_output=json).
+  std::vector<std::string> failures;
   std::string temp_dir;
+  int death_tests = 0;
+  // What a thread of the test's own that the runner does not know (a
+  // std::thread) borrows while it reports a failure, so that the failure's
+  // text joins the test's output.
+  std::optional<runner::TestContext> helper_context;
 };
+
+// SCOPED_TRACE's traces are the calling thread's, as GoogleTest keeps them:
+// a helper thread's failures show the traces it pushed itself.
+thread_local std::vector<Trace> t_traces;
 
 thread_local TestState* t_state = nullptr;
 std::mutex g_running_mutex;
 std::vector<TestState*> g_running;
+// Checks that failed on a thread no test could be found for while several
+// tests ran: they fail the run, as no test can carry them.
+std::atomic<int> g_stray_failures{0};
 
 TestState* current_state() {
   if (t_state) return t_state;
+  const runner::TestContext* context = runner::current_test_context();
   const std::lock_guard<std::mutex> lock(g_running_mutex);
+  if (context && context->checks) {
+    for (TestState* state : g_running) {
+      if (state->log == context->checks) return state;
+    }
+  }
   return g_running.size() == 1 ? g_running.front() : nullptr;
 }
+
+bool several_tests_running() {
+  const std::lock_guard<std::mutex> lock(g_running_mutex);
+  return g_running.size() > 1;
+}
+
+// The test's full failures, kept once it ends for the reports of this
+// process's run.
+std::mutex g_failures_mutex;
+std::map<const TestRecord*, std::vector<std::string>> g_failures;
 
 class StateScope {
  public:
@@ -181,15 +215,21 @@ void RecordResult(ResultKind kind, const char* file, int line, const std::string
   out << ": " << (kind == ResultKind::kSkip ? "Skipped" : "Failure") << "\n";
   const std::string body =
       kind == ResultKind::kSkip && text.starts_with("Skipped") ? text.substr(7) : text;
-  const std::string message = body.starts_with("\n") ? body.substr(1) : body;
+  std::string message = body.starts_with("\n") ? body.substr(1) : body;
+  if (!t_traces.empty() && kind != ResultKind::kSkip) {
+    message += "\nGoogle Test trace:";
+    for (auto it = t_traces.rbegin(); it != t_traces.rend(); ++it) {
+      message += "\n" + std::string(it->file) + ":" + std::to_string(it->line) + ": " + it->message;
+    }
+  }
   out << message << "\n";
   if (state) {
     const std::lock_guard<std::mutex> lock(state->mutex);
-    if (!state->traces.empty() && kind != ResultKind::kSkip) {
-      out << "Google Test trace:\n";
-      for (auto it = state->traces.rbegin(); it != state->traces.rend(); ++it) {
-        out << it->file << ":" << it->line << ": " << it->message << "\n";
-      }
+    std::optional<runner::TestContext> borrowed;
+    std::optional<runner::TestContextScope> borrowed_scope;
+    if (!runner::current_test_context() && state->helper_context) {
+      borrowed.emplace(*state->helper_context);
+      borrowed_scope.emplace(*borrowed);
     }
     if (kind == ResultKind::kSkip) {
       state->skipped = true;
@@ -201,6 +241,7 @@ void RecordResult(ResultKind kind, const char* file, int line, const std::string
       std::ostringstream where;
       where << (file ? file : "unknown file");
       if (line >= 0) where << ":" << line;
+      state->failures.push_back(where.str() + "\n" + message);
       where << ": " << first_line(message);
       std::string entry = where.str();
       if (state->log) {
@@ -211,8 +252,18 @@ void RecordResult(ResultKind kind, const char* file, int line, const std::string
       }
     }
     std::cout << out.str() << std::flush;
+  } else if (kind != ResultKind::kSkip && several_tests_running()) {
+    // GoogleTest counts a failure on another thread for the test running;
+    // with several running, none can be told, so the run fails instead.
+    ++g_stray_failures;
+    std::cerr << out.str()
+              << "(this check failed on a thread that no running test is known to have "
+                 "started, while several tests ran: the run fails for it; run with "
+                 "--test-threads 1 to have it count for its test)\n"
+              << std::flush;
   } else {
     // A check outside any test: nothing can fail for it but the run.
+    if (kind != ResultKind::kSkip) ++g_stray_failures;
     std::cerr << out.str() << std::flush;
   }
   notify_listeners([&](TestEventListener& l) { l.OnTestPartResult({part, file, line, message}); });
@@ -239,7 +290,10 @@ int FatalFailureCountNow() {
 runner::TestResult run_test_case(const void* data) {
   const TestRecord& record = *static_cast<const TestRecord*>(data);
   TestState state(record);
-  if (runner::TestContext* context = runner::current_test_context()) state.log = context->checks;
+  if (runner::TestContext* context = runner::current_test_context()) {
+    state.log = context->checks;
+    state.helper_context = context->for_helper_thread();
+  }
   {
     StateScope scope(&state);
     set_up_environments();
@@ -258,6 +312,10 @@ runner::TestResult run_test_case(const void* data) {
     notify_listeners([&](TestEventListener& l) { l.OnTestEnd(*record.info); });
     if (owns_temp_dir(state.temp_dir)) (void)platform::remove_tree(state.temp_dir);
   }
+  {
+    const std::lock_guard<std::mutex> lock(g_failures_mutex);
+    g_failures[&record] = state.failures;
+  }
   // With the runner's check log, the runner fails the test for its checks
   // once it returns, as it does for the native non-fatal checks.
   if (auto message = runner::failed_checks_message(state.failure_lines)) return message;
@@ -266,6 +324,29 @@ runner::TestResult run_test_case(const void* data) {
   }
   return std::nullopt;
 }
+
+void run_test_alone(const TestRecord& record) {
+  TestState state(record);
+  StateScope scope(&state);
+  set_up_environments();
+  set_up_suite(record);
+  Test* test = nullptr;
+  guarded("the test fixture's constructor", [&] { test = record.spec.factory(); });
+  if (test) {
+    test->Run();
+    guarded("the test fixture's destructor", [&] { delete test; });
+  }
+  if (owns_temp_dir(state.temp_dir)) (void)platform::remove_tree(state.temp_dir);
+}
+
+int next_death_test_index() {
+  TestState* state = current_state();
+  if (!state) return 0;
+  const std::lock_guard<std::mutex> lock(state->mutex);
+  return state->death_tests++;
+}
+
+std::optional<int> death_test_to_run() { return flags().internal_run_death_test; }
 
 void tear_down_after_run() {
   std::vector<const TestRecord*> order;
@@ -287,16 +368,10 @@ void tear_down_after_run() {
 void AddEnvironment(Environment* env) { environments().emplace_back(env); }
 
 void PushTrace(const char* file, int line, std::string message) {
-  if (TestState* state = current_state()) {
-    const std::lock_guard<std::mutex> lock(state->mutex);
-    state->traces.push_back(Trace{file, line, std::move(message)});
-  }
+  t_traces.push_back(Trace{file, line, std::move(message)});
 }
 void PopTrace() {
-  if (TestState* state = current_state()) {
-    const std::lock_guard<std::mutex> lock(state->mutex);
-    if (!state->traces.empty()) state->traces.pop_back();
-  }
+  if (!t_traces.empty()) t_traces.pop_back();
 }
 
 const TestRecord* current_record() {
@@ -306,11 +381,24 @@ const TestRecord* current_record() {
 
 bool current_skipped() {
   TestState* state = current_state();
-  return state && state->skipped;
+  if (!state) return false;
+  const std::lock_guard<std::mutex> lock(state->mutex);
+  return state->skipped;
 }
 bool current_nonfatal() {
   TestState* state = current_state();
-  return state && state->nonfatal_failures > 0;
+  if (!state) return false;
+  const std::lock_guard<std::mutex> lock(state->mutex);
+  return state->nonfatal_failures > 0;
+}
+
+int stray_failures() { return g_stray_failures.load(); }
+
+std::optional<std::vector<std::string>> failures_of(const TestRecord& record) {
+  const std::lock_guard<std::mutex> lock(g_failures_mutex);
+  const auto it = g_failures.find(&record);
+  if (it == g_failures.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string current_temp_dir() {

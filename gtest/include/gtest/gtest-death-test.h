@@ -1,8 +1,9 @@
 // Death tests: EXPECT_DEATH, ASSERT_DEATH, EXPECT_EXIT and ASSERT_EXIT run
-// their statement in a process of its own (a fork of the test's process)
-// and check how it ended and what it wrote to standard error against a
-// regular expression. Where processes cannot be forked (Windows) the check
-// fails and says so.
+// their statement in a process of its own (a fork of the test's process,
+// or, on Windows and with --gtest_death_test_style=threadsafe, the test
+// executable started anew to run the test up to that statement) and check
+// how it ended and what it wrote to standard error against a regular
+// expression.
 #pragma once
 
 #include <functional>
