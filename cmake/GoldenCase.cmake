@@ -60,7 +60,7 @@ function(add_golden_case)
     "TEST_RUNNER_UNSTABLE=unset:" "TEST_RUNNER_BACKTRACE=unset:" "TERM=unset:"
     "TERMINFO=unset:" "TERMINFO_DIRS=unset:" "MSYSCON=unset:" "TEST_TOTAL_SHARDS=unset:"
     "TEST_SHARD_INDEX=unset:" "TEST_SHARD_STATUS_FILE=unset:" "TEST_RUNNER_ISOLATION=unset:"
-    "TEST_RUNNER_KILL_AFTER=unset:")
+    "TEST_RUNNER_KILL_AFTER=unset:" "TEST_RUNNER_RETRIES=unset:")
   foreach(e ${ARG_ENV})
     if(e MATCHES "^-(.*)$")
       list(APPEND mods "${CMAKE_MATCH_1}=unset:")

@@ -68,6 +68,14 @@ class Board {
   // test's test_started event, so that the crash ending rendered then counts
   // it.
   void start(std::size_t id);
+  // Test `id`, whose failed attempt is put aside, runs again: it is running
+  // once more and stays in flight, and what its last attempt left for its
+  // thread's end is forgotten. Called before its next attempt's thread
+  // starts.
+  void rerun(std::size_t id) {
+    slots_[id].failed_after_send.store(false);
+    slots_[id].state.store(State::kRunning);
+  }
   // Test `id` is reported; it leaves the tests in flight. Called before the
   // test's test_finished event, for the same reason.
   void reported(std::size_t id);

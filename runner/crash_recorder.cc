@@ -125,6 +125,13 @@ IoStatus CrashRecorder::test_running_long(const TestDescriptor& desc) {
   return s;
 }
 
+IoStatus CrashRecorder::test_retried(const CompletedTest& attempt) {
+  enter();
+  const IoStatus s = inner_.test_retried(attempt);
+  leave(s.ok());
+  return s;
+}
+
 IoStatus CrashRecorder::test_finished(const CompletedTest& test, const RunTally& before) {
   enter();
   const IoStatus s = inner_.test_finished(test, before);
@@ -135,6 +142,9 @@ IoStatus CrashRecorder::test_finished(const CompletedTest& test, const RunTally&
     // their output only when passing output is shown. The output is shared
     // with the result, not copied.
     CompletedTest kept{test.id, test.desc, test.outcome, test.exec_time, {}};
+    // A flaky test counts as such in the summary; its attempts' outputs
+    // are shown nowhere at the end.
+    if (test.flaky()) kept.failed_attempts.resize(test.failed_attempts.size());
     const bool passed = test.outcome.kind == Outcome::kOk;
     if (!passed || show_output_) kept.stdout_bytes = test.stdout_bytes;
     tally_.add(std::move(kept));

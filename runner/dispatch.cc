@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -131,9 +132,12 @@ class Dispatcher {
       started_at_[id] = Clock::now();
       if (!report(events_.test_started(tests_[id]))) return false;
       if (!start(id, measure)) return false;
-      Arrival done = channel_->recv();
-      if (done.kind == Arrival::kInterrupt) return stop_by_interrupt();
-      if (!finish(std::move(done.test))) return false;
+      for (Next step = Next::kRerun; step == Next::kRerun;) {
+        Arrival done = channel_->recv();
+        if (done.kind == Arrival::kInterrupt) return stop_by_interrupt();
+        step = finish(std::move(done.test), measure);
+        if (step == Next::kStop) return false;
+      }
     }
     return true;
   }
@@ -187,8 +191,9 @@ class Dispatcher {
         case Arrival::kResult:
           break;
       }
-      --in_flight;
-      if (!finish(std::move(done->test))) return abandon();
+      const Next step = finish(std::move(done->test), false);
+      if (step == Next::kStop) return abandon();
+      if (step == Next::kGoOn) --in_flight;
     }
     return true;
   }
@@ -310,20 +315,52 @@ class Dispatcher {
     return false;
   }
 
-  // Waits for the test's thread, then reports the result. Answers whether the
-  // run goes on (no report error, no stop by fail fast).
-  bool finish(CompletedTest test) {
+  // What became of a result: reported and the run goes on, reported and the
+  // run stops (a report error, fail fast), or put aside with its test
+  // running again.
+  enum class Next { kGoOn, kStop, kRerun };
+
+  // Waits for the test's thread, then runs a failed test again while it has
+  // attempts left, or reports the result.
+  Next finish(CompletedTest test, bool measure) {
     board_->thread(test.id).join();
     test.outcome =
         outcome_after_thread_exit(std::move(test.outcome), board_->failed_after_send(test.id));
     test.desc = &tests_[test.id];
+    if (config_.retries > 0) {
+      test.max_attempts = config_.retries == UINT64_MAX ? UINT64_MAX : config_.retries + 1;
+      if (retries_left(test)) return rerun(std::move(test), measure) ? Next::kRerun : Next::kStop;
+      test.failed_attempts = std::move(attempts_[test.id]);
+    }
     board_->reported(test.id);
-    if (!report(events_.test_finished(test, tally_))) return false;
+    if (!report(events_.test_finished(test, tally_))) return Next::kStop;
     const bool stop = config_.fail_fast && test.outcome.is_failure();
     if (stop) tally_.cut_short_by = "the run stopped at the first failure (fail fast)";
     if (test.outcome.kind == Outcome::kOk && !config_.keep_passing_output) test.stdout_bytes = {};
     tally_.add(std::move(test));
-    return !stop;
+    return stop ? Next::kStop : Next::kGoOn;
+  }
+
+  // Whether the failed result `test` is put aside to run its test again: an
+  // interrupt, taken or recorded, is the run's end, not the test's fault.
+  bool retries_left(const CompletedTest& test) {
+    if (attempts_.empty()) attempts_.resize(tests_.size());
+    return test.outcome.is_failure() && attempts_[test.id].size() < config_.retries &&
+           !interrupted() && !platform::interrupt_taken();
+  }
+
+  // Tells the events of the failed attempt, keeps it, and starts the test's
+  // next attempt. Answers whether the run goes on.
+  bool rerun(CompletedTest test, bool measure) {
+    std::vector<FailedAttempt>& attempts = attempts_[test.id];
+    test.failed_attempts = std::move(attempts);
+    const bool reported = report(events_.test_retried(test));
+    attempts = std::move(test.failed_attempts);
+    if (!reported) return false;
+    attempts.push_back(FailedAttempt{std::move(test.outcome), std::move(test.stdout_bytes),
+                                     test.exec_time, test.run_time});
+    board_->rerun(test.id);
+    return start(test.id, measure);
   }
 
   bool report(platform::Status status) {
@@ -356,7 +393,7 @@ class Dispatcher {
     while (has_queued_in_flight()) {
       Arrival done = channel_->recv();
       if (done.kind != Arrival::kResult) continue;
-      (void)finish(std::move(done.test));
+      (void)finish(std::move(done.test), false);
       if (!result_.io) return;
     }
     const int interrupt = this->interrupt().value_or(0);
@@ -411,6 +448,9 @@ class Dispatcher {
   std::vector<bool> on_lane_;  // by id: started by a lane, which waits for its thread
   DispatchResult result_;
   std::vector<Clock::time_point> started_at_;  // by id
+  // The failed attempts put aside so far, by id; made at the first result
+  // of a run that retries.
+  std::vector<std::vector<FailedAttempt>> attempts_;
 };
 
 }  // namespace

@@ -31,6 +31,14 @@ struct DispatchConfig {
   bool run_tests = true;      // false: every test is reported ignored without running
   bool run_benchmarks = false;
   bool fail_fast = false;
+  // How many more times a failed test runs before it counts as failed
+  // (TEST_RUNNER_RETRIES): each attempt on a new thread of its own (and,
+  // through `execute`, in a new process in process mode). A test that passes
+  // on one is reported passed with its failed attempts; fail fast and the
+  // run's tallies see only that final result. No retry once the run is
+  // interrupted. A test whose thread never ends is never reported, so never
+  // retried.
+  std::uint64_t retries = 0;
   // Whether a passing test's output stays in the tally for the end of the
   // run (--show-output, whose reports show it). Otherwise it is let go at
   // the test's result, so a run of passing tests holds no more than the

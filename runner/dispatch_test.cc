@@ -137,6 +137,16 @@ TestResult interrupts_after_quick() {
   while (!g_board->finished(g_quick_id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return interrupts_the_run();
 }
+// Fails its first g_failing attempts, each saying which it is and on which
+// thread it runs.
+std::atomic<int> g_attempts{0};
+int g_failing = 0;
+TestResult fails_at_first() {
+  const int attempt = ++g_attempts;
+  std::cout << "attempt " << attempt << " on " << platform::current_thread_name() << "\n";
+  if (attempt <= g_failing) return "failed attempt " + std::to_string(attempt);
+  return std::nullopt;
+}
 void measured_bench(Bencher& b) {
   ++g_calls;
   b.iter([] {});
@@ -613,6 +623,68 @@ TEST_F(DispatchTest, BenchmarksRunOnceAsTestsOrAfterAllTestsWhenMeasured) {
   EXPECT_EQ(writer.result_of("test")->outcome.kind, Outcome::kIgnored);
   EXPECT_EQ(writer.result_of("bench")->outcome.kind, Outcome::kBench);
   EXPECT_THAT(writer.result_of("bench")->outcome.message, HasSubstr(" ns/iter (+/- "));
+}
+
+// A failed test runs again, on a new thread named after it, until it passes
+// or has no attempt left; the events hear of each failed attempt, and the
+// result alone counts, with the attempts before it.
+TEST_F(DispatchTest, RetriesRunAFailedTestAgainUntilItPassesOrHasNoAttemptLeft) {
+  struct Case {
+    int failing;
+    Outcome::Kind outcome;
+    std::size_t failed_attempts;
+  };
+  for (const Case c : {Case{2, Outcome::kOk, 2}, Case{100, Outcome::kFailed, 2}}) {
+    for (const std::uint64_t workers : {1u, 3u}) {
+      SCOPED_TRACE(std::to_string(c.failing) + " failing, " + std::to_string(workers) + " workers");
+      tally = RunTally{};
+      writer = RecordingWriter{};
+      g_attempts = 0;
+      g_failing = c.failing;
+      config.workers = workers;
+      config.retries = 2;
+      ASSERT_TRUE(run({make("flaky", fails_at_first), make("b", passes)}).io.ok());
+      EXPECT_EQ(g_attempts.load(), 3);
+      const auto flaky_calls = [&] {
+        std::vector<std::string> calls;
+        for (const std::string& call : writer.calls) {
+          if (call.ends_with("flaky") || call.find("flaky ") != std::string::npos) {
+            calls.push_back(call);
+          }
+        }
+        return calls;
+      };
+      EXPECT_THAT(flaky_calls(), ElementsAre("started flaky", "retried flaky 1", "retried flaky 2",
+                                             "log flaky", "finished flaky"));
+      const auto* result = writer.result_of("flaky");
+      ASSERT_NE(result, nullptr);
+      EXPECT_EQ(result->outcome.kind, c.outcome);
+      ASSERT_EQ(result->failed_outputs.size(), c.failed_attempts);
+      EXPECT_THAT(result->failed_outputs[0], ::testing::StartsWith("attempt 1 on flaky\n"));
+      EXPECT_THAT(result->failed_outputs[0], HasSubstr("failed attempt 1\n"));
+      EXPECT_THAT(result->failed_outputs[1], ::testing::StartsWith("attempt 2 on flaky\n"));
+      EXPECT_THAT(result->output, ::testing::StartsWith("attempt 3 on flaky\n"));
+      EXPECT_EQ(tally.passed, c.outcome == Outcome::kOk ? 2u : 1u);
+      EXPECT_EQ(tally.failed, c.outcome == Outcome::kOk ? 0u : 1u);
+      EXPECT_EQ(tally.flaky, c.outcome == Outcome::kOk ? 1u : 0u);
+    }
+  }
+}
+
+// Fail fast decides on a test's last attempt: one that passes on a retry
+// lets the run go on; one that fails every attempt stops it.
+TEST_F(DispatchTest, FailFastWaitsForTheRetries) {
+  g_attempts = 0;
+  g_failing = 1;
+  config.fail_fast = true;
+  config.retries = 1;
+  ASSERT_TRUE(run({make("flaky", fails_at_first), make("b", fails), make("c", passes)}).io.ok());
+  EXPECT_THAT(writer.calls,
+              ElementsAre("started flaky", "retried flaky 1", "log flaky", "finished flaky",
+                          "started b", "retried b 1", "log b", "finished b"));
+  EXPECT_EQ(tally.flaky, 1u);
+  EXPECT_EQ(tally.failed, 1u);
+  EXPECT_EQ(tally.cut_short_by, "the run stopped at the first failure (fail fast)");
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 //
 // The runner's coordinating thread makes every call, in this order:
 //   run:     begin_run, then per test test_started, at most one
-//            test_running_long, test_finished (in completion order), end_run;
+//            test_running_long, a test_retried per failed attempt that runs
+//            again, test_finished (in completion order), end_run;
 //   listing: begin_listing, list_entry per selected test (table order),
 //            end_listing.
 // Each call returns the consumer's first write or flush error; the runner
@@ -52,6 +53,12 @@ class RunEvents {
   virtual IoStatus test_started(const TestDescriptor& /*desc*/) { return {}; }
   // After 60 seconds of running, multi-threaded runs only, at most once a test.
   virtual IoStatus test_running_long(const TestDescriptor& /*desc*/) { return {}; }
+  // Each time a failed attempt of a test is put aside to run the test again
+  // (TEST_RUNNER_RETRIES): `attempt` holds that attempt's outcome, output
+  // and times, and its failed_attempts the ones before it. The test stays
+  // in flight; its next attempt starts straight after. Never for an
+  // ignored test, nor once the run is interrupted.
+  virtual IoStatus test_retried(const CompletedTest& /*attempt*/) { return {}; }
   // Once per result, in arrival order; `before` is the tally as it stood
   // before this result.
   virtual IoStatus test_finished(const CompletedTest& /*test*/, const RunTally& /*before*/) {

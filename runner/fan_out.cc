@@ -26,6 +26,10 @@ IoStatus FanOut::test_running_long(const TestDescriptor& desc) {
   return each([&](RunEvents& c) { return c.test_running_long(desc); });
 }
 
+IoStatus FanOut::test_retried(const CompletedTest& attempt) {
+  return each([&](RunEvents& c) { return c.test_retried(attempt); });
+}
+
 IoStatus FanOut::test_finished(const CompletedTest& test, const RunTally& before) {
   return each([&](RunEvents& c) { return c.test_finished(test, before); });
 }

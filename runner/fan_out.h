@@ -29,6 +29,7 @@ class FanOut final : public RunEvents {
   IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
   IoStatus test_started(const TestDescriptor& desc) override;
   IoStatus test_running_long(const TestDescriptor& desc) override;
+  IoStatus test_retried(const CompletedTest& attempt) override;
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   IoStatus end_run(const RunTally& tally) override;
 

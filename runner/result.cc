@@ -28,6 +28,7 @@ void RunTally::add(CompletedTest test) {
       break;
   }
   ++*count;
+  if (test.flaky()) ++flaky;
   if (!list) return;
   Entry entry{test.desc, std::move(test.stdout_bytes)};
   if (test.outcome.kind == Outcome::kFailedMsg) entry.message = std::move(test.outcome.message);

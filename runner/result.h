@@ -31,6 +31,15 @@ struct Outcome {
   bool is_failure() const { return kind == kFailed || kind == kFailedMsg || kind == kTimeFailed; }
 };
 
+// An attempt of a test that failed and was run again (TEST_RUNNER_RETRIES):
+// how it ended and what it printed, for the reports that record it.
+struct FailedAttempt {
+  Outcome outcome;
+  CapturedOutput output;
+  std::optional<std::chrono::nanoseconds> exec_time;  // only with time options
+  std::chrono::nanoseconds run_time{0};
+};
+
 // What a worker sends to the coordinator when a test ends.
 struct CompletedTest {
   std::size_t id = 0;  // position in the run's selection
@@ -41,6 +50,17 @@ struct CompletedTest {
   // How long the test took as its worker (or, for a test cut short, the
   // coordinator) measured it, whatever the time options.
   std::chrono::nanoseconds run_time{0};
+  // The attempts before this one, oldest first, each of which failed and
+  // was run again; empty unless the run retries failed tests. The
+  // dispatcher fills it in before the result is reported.
+  std::vector<FailedAttempt> failed_attempts{};
+  // How many attempts the test had at most: 1 + TEST_RUNNER_RETRIES.
+  std::uint64_t max_attempts = 1;
+
+  // This result's attempt, counted from 1.
+  std::uint64_t attempt() const { return failed_attempts.size() + 1; }
+  // Passed after failing: the reports mark it flaky.
+  bool flaky() const { return outcome.kind == Outcome::kOk && !failed_attempts.empty(); }
 };
 
 // The reason the reports show for an ignored test: the one it gave when it
@@ -63,6 +83,9 @@ struct RunTally {
   std::uint64_t ignored = 0;
   std::uint64_t filtered_out = 0;
   std::uint64_t measured = 0;
+  // Passed tests that had failed before (CompletedTest::flaky); only ever
+  // above 0 when the run retries failed tests.
+  std::uint64_t flaky = 0;
   std::vector<Entry> successes;
   std::vector<Entry> failures;  // kFailed and kFailedMsg
   std::vector<Entry> time_failures;

@@ -108,6 +108,7 @@ int run_selected(std::span<const TestDescriptor> table, const RunOptions& option
   config.run_tests = options.run_tests;
   config.run_benchmarks = options.run_benchmarks;
   config.fail_fast = options.fail_fast;
+  config.retries = *settings.retries;
   config.keep_passing_output = options.show_output;
   config.time = options.time;
   config.interruption = &watched_interruption();
@@ -191,6 +192,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (!settings.status) return coordinator_failure(settings.status.error().message());
   if (!settings.slowest) return coordinator_failure(settings.slowest.error().message());
   if (!settings.trace_file) return coordinator_failure(settings.trace_file.error().message());
+  if (!settings.retries) return coordinator_failure(settings.retries.error().message());
   const bool stdout_tty = platform::stdout_is_terminal();
   const bool color_on =
       !options.list && color_enabled(options.color, !options.no_capture, stdout_tty);

@@ -280,6 +280,15 @@ Checked<std::optional<std::chrono::milliseconds>> read_slowest_setting(const Env
                  "`, should be a positive number of seconds.");
 }
 
+Checked<std::uint64_t> read_retries_setting(const EnvLookup& env) {
+  const auto value = setting_text(env, "TEST_RUNNER_RETRIES");
+  if (!value) return value.error();
+  if (!*value) return std::uint64_t{0};
+  if (const ParsedNumber parsed = parse_u64(**value); parsed.value) return *parsed.value;
+  return failure("TEST_RUNNER_RETRIES is `" + **value +
+                 "`, should be a number of retries (0 or more).");
+}
+
 Checked<std::optional<std::string>> read_trace_file(const EnvLookup& env) {
   auto path = path_setting(env, kTraceFileVariable);
   if (path && *path && (*path)->empty()) return std::optional<std::string>();
@@ -305,6 +314,7 @@ Settings read_settings(const EnvLookup& env) {
   settings.status = read_status_setting(env);
   settings.slowest = read_slowest_setting(env);
   settings.trace_file = read_trace_file(env);
+  settings.retries = read_retries_setting(env);
   for (std::string_view name : {"TERM", "TERMINFO", "TERMINFO_DIRS", "HOME", "MSYSCON"}) {
     settings.terminal.emplace_back(name, env(name));
   }

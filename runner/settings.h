@@ -149,6 +149,12 @@ Checked<StatusSetting> read_status_setting(const EnvLookup& env);
 // took longer. Anything else is the failure message naming it.
 Checked<std::optional<std::chrono::milliseconds>> read_slowest_setting(const EnvLookup& env);
 
+// TEST_RUNNER_RETRIES: 0 when unset; else the number of times a failed test
+// is run again before it counts as failed. Anything but a decimal number is
+// the failure message "TEST_RUNNER_RETRIES is `{value}`, should be a
+// number of retries (0 or more).".
+Checked<std::uint64_t> read_retries_setting(const EnvLookup& env);
+
 // The variable that names the trace file of the run's timeline.
 inline constexpr std::string_view kTraceFileVariable = "TEST_RUNNER_TRACE_FILE";
 
@@ -173,6 +179,7 @@ struct Settings {
   Checked<std::optional<std::chrono::milliseconds>> slowest =
       std::optional<std::chrono::milliseconds>();
   Checked<std::optional<std::string>> trace_file = std::optional<std::string>();
+  Checked<std::uint64_t> retries = std::uint64_t{0};
   // TERM, TERMINFO, TERMINFO_DIRS, HOME and MSYSCON as they were, for the
   // colour code (terminal_env). They describe the terminal to every
   // program and are no settings of ours, so they are never checked: one

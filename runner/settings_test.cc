@@ -408,6 +408,7 @@ TEST(ReadSettings, EveryValueThatIsNotTextIsAFault) {
        "trace.json",
        {},
        [](const Settings& s) { return fault_of(s.trace_file); }},
+      {"TEST_RUNNER_RETRIES", "2", {}, [](const Settings& s) { return fault_of(s.retries); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -437,6 +438,7 @@ TEST(ReadSettings, NothingSetGivesTheDefaults) {
   EXPECT_EQ(*settings.status, StatusSetting::kAuto);
   EXPECT_EQ(*settings.slowest, std::nullopt);
   EXPECT_EQ(*settings.trace_file, std::nullopt);
+  EXPECT_EQ(*settings.retries, 0u);
 }
 
 // The settings of the run as people watch it: each value it takes, and the
@@ -459,19 +461,29 @@ TEST(ReadSettings, StatusLineAndSlowestTests) {
        "TEST_RUNNER_SLOWEST is `0`, should be a positive number of seconds."},
       {"TEST_RUNNER_SLOWEST", "-1",
        "TEST_RUNNER_SLOWEST is `-1`, should be a positive number of seconds."},
+      {"TEST_RUNNER_RETRIES", "0", ""},
+      {"TEST_RUNNER_RETRIES", "+3", ""},
+      {"TEST_RUNNER_RETRIES", "-1",
+       "TEST_RUNNER_RETRIES is `-1`, should be a number of retries (0 or more)."},
+      {"TEST_RUNNER_RETRIES", "two",
+       "TEST_RUNNER_RETRIES is `two`, should be a number of retries (0 or more)."},
+      {"TEST_RUNNER_RETRIES", "",
+       "TEST_RUNNER_RETRIES is ``, should be a number of retries (0 or more)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + std::string(c.value));
     const Settings settings =
         read_settings(fake_env({{std::string(c.name), std::string(c.value)}}));
-    const std::string fault =
-        c.name == "TEST_RUNNER_STATUS" ? fault_of(settings.status) : fault_of(settings.slowest);
+    const std::string fault = c.name == "TEST_RUNNER_STATUS"    ? fault_of(settings.status)
+                              : c.name == "TEST_RUNNER_SLOWEST" ? fault_of(settings.slowest)
+                                                                : fault_of(settings.retries);
     EXPECT_EQ(fault, c.fault);
   }
   EXPECT_EQ(*read_settings(fake_env({{"TEST_RUNNER_STATUS", "never"}})).status,
             StatusSetting::kNever);
   EXPECT_EQ(**read_settings(fake_env({{"TEST_RUNNER_SLOWEST", "0.25"}})).slowest,
             std::chrono::milliseconds(250));
+  EXPECT_EQ(*read_settings(fake_env({{"TEST_RUNNER_RETRIES", "+3"}})).retries, 3u);
 }
 
 // The boolean settings: any value but "0" is on, the empty one included;

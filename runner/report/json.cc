@@ -120,6 +120,11 @@ IoStatus JsonWriter::test_finished(const CompletedTest& test, const RunTally& /*
   line += words.event;
   line += "\"";
   if (test.exec_time) line += ", \"exec_time\": " + format_duration(*test.exec_time);
+  // A test run again: how many attempts it took, and whether it passed on one.
+  if (!test.failed_attempts.empty()) {
+    line += ", \"attempts\": " + std::to_string(test.attempt());
+    if (test.flaky()) line += ", \"flaky\": true";
+  }
   // What follows the output goes first into a line of its own, so that the
   // output is copied once, into a line that has room for all of it.
   std::string tail;
@@ -155,6 +160,7 @@ IoStatus JsonWriter::end_run(const RunTally& tally) {
                     ", \"ignored\": " + std::to_string(tally.ignored) +
                     ", \"measured\": " + std::to_string(tally.measured) +
                     ", \"filtered_out\": " + std::to_string(tally.filtered_out) +
+                    (tally.flaky != 0 ? ", \"flaky\": " + std::to_string(tally.flaky) : "") +
                     ", \"exec_time\": " + format_duration(tally.elapsed) + " }\n");
 }
 

@@ -6,6 +6,11 @@
 // a fixed order with fixed spacing ("{ \"type\": \"suite\", ... }") so that
 // line-oriented tools can match them without a JSON parser. Strings are
 // decoded lossily as UTF-8 and escaped with json_escape.
+//
+// When the run retries failed tests (TEST_RUNNER_RETRIES), the result line
+// of a test that took more than one attempt has "attempts": N after its
+// event (and its exec_time), and "flaky": true when it passed; the final
+// line has "flaky": N after "filtered_out" when any test was.
 #pragma once
 
 #include "platform/requires_cxx20.h"

@@ -49,6 +49,27 @@ std::string suite_open(const RunTally& tally) {
   return xml;
 }
 
+// The attempts before the last of a test run again, each an element named
+// after how the test ended: flakyFailure when it passed at last,
+// rerunFailure when it never did; with its message and what it printed.
+template <typename Text, typename Output>
+void write_failed_attempts(const CompletedTest& test, Text&& text, Output&& output) {
+  const std::string tag = test.flaky() ? "flakyFailure" : "rerunFailure";
+  for (const FailedAttempt& attempt : test.failed_attempts) {
+    text("<" + tag);
+    if (attempt.outcome.kind == Outcome::kFailedMsg) {
+      text(" message=\"" + xml_attribute_escape(attempt.outcome.message) + "\"");
+    }
+    text(attempt.outcome.kind == Outcome::kTimeFailed ? " type=\"timeout\">" : " type=\"assert\">");
+    if (!attempt.output.empty()) {
+      text("<system-out>");
+      output(attempt.output);
+      text("</system-out>");
+    }
+    text("</" + tag + ">");
+  }
+}
+
 constexpr std::string_view kSuiteClose = "<system-out/><system-err/></testsuite></testsuites>\n";
 
 }  // namespace
@@ -81,15 +102,18 @@ void JunitWriter::write_testcase(const CompletedTest& entry, Text&& text, Output
   };
   switch (entry.outcome.kind) {
     case Outcome::kOk:
-    case Outcome::kBench:
-      if (show_output_ && !entry.stdout_bytes.empty()) {
-        text(">");
-        system_out();
-        text("</testcase>");
-      } else {
+    case Outcome::kBench: {
+      const bool shows_output = show_output_ && !entry.stdout_bytes.empty();
+      if (!shows_output && entry.failed_attempts.empty()) {
         text("/>");
+        return;
       }
+      text(">");
+      write_failed_attempts(entry, text, output);
+      if (shows_output) system_out();
+      text("</testcase>");
       return;
+    }
     case Outcome::kFailed:
     case Outcome::kFailedMsg:
       text(">");
@@ -99,11 +123,14 @@ void JunitWriter::write_testcase(const CompletedTest& entry, Text&& text, Output
       } else {
         text("<failure type=\"assert\"/>");
       }
+      write_failed_attempts(entry, text, output);
       if (!entry.stdout_bytes.empty()) system_out();
       text("</testcase>");
       return;
     case Outcome::kTimeFailed:
-      text("><failure type=\"timeout\"/></testcase>");
+      text("><failure type=\"timeout\"/>");
+      write_failed_attempts(entry, text, output);
+      text("</testcase>");
       return;
     case Outcome::kIgnored:
       return;

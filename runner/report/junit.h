@@ -5,7 +5,11 @@
 // document, on the same line, only at the end, so a run cut short by an I/O
 // error leaves just the declaration. Names and messages are escaped as
 // attribute values and captured output becomes single-line CDATA (escape.h),
-// so the document stays well-formed whatever a test printed. Listings are
+// so the document stays well-formed whatever a test printed. A test run
+// again after failing (TEST_RUNNER_RETRIES) has one element per failed
+// attempt before its last, with the attempt's message and output:
+// flakyFailure when it passed at last, rerunFailure when it never did, as
+// JUnit's schema and Jenkins read them. Listings are
 // printed in the pretty form (runner/report/formats.h), so this writer has
 // no listing events.
 #pragma once

@@ -32,6 +32,58 @@ std::string_view::size_type find_notice(std::string_view output, std::string_vie
   return std::string_view::npos;
 }
 
+// A failure as the document shows it: its notice, and what the test
+// printed before the notice, each without its final line breaks.
+struct FailureText {
+  std::string notice;
+  std::string_view before;
+};
+
+// The notice is the outcome's message, or the one the test printed when it
+// failed (which runs to the end of what it printed), else a word.
+FailureText failure_text(const Outcome& outcome, std::string_view printed, std::string_view name) {
+  FailureText failure{{}, printed};
+  if (outcome.kind == Outcome::kFailedMsg) {
+    failure.notice = outcome.message;
+  } else if (outcome.kind == Outcome::kTimeFailed) {
+    failure.notice = "time limit exceeded";
+  } else if (const auto at = find_notice(printed, name); at != std::string_view::npos) {
+    failure.notice = printed.substr(at);
+    failure.before = printed.substr(0, at);
+  } else {
+    failure.notice = "the test failed";
+  }
+  while (!failure.before.empty() && failure.before.back() == '\n') failure.before.remove_suffix(1);
+  while (!failure.notice.empty() && failure.notice.back() == '\n') failure.notice.pop_back();
+  return failure;
+}
+
+std::string failure_attributes(const FailureText& failure, const Outcome& outcome) {
+  return " message=\"" + xml_attribute_escape(first_line(failure.notice)) + "\" type=\"" +
+         (outcome.kind == Outcome::kTimeFailed ? "timeout" : "assert") + "\"";
+}
+
+// The attempts before the last of a test run again, each an element named
+// after how the test ended (flakyFailure when it passed at last,
+// rerunFailure when it never did): its notice as the text, as a failure's,
+// and what it printed before as its system-out, where Jenkins reads it.
+template <typename Text, typename Output>
+void write_failed_attempts(const CompletedTest& test, Text&& text, Output&& output) {
+  const std::string tag = test.flaky() ? "flakyFailure" : "rerunFailure";
+  for (const FailedAttempt& attempt : test.failed_attempts) {
+    const FailureText failure =
+        failure_text(attempt.outcome, attempt.output.view(), test.desc->name);
+    text("<" + tag + failure_attributes(failure, attempt.outcome) + ">");
+    output(CapturedOutput(failure.notice + "\n"));
+    if (!failure.before.empty()) {
+      text("<system-out>");
+      output(CapturedOutput(std::string(failure.before) + "\n"));
+      text("</system-out>");
+    }
+    text("</" + tag + ">\n");
+  }
+}
+
 }  // namespace
 
 std::string_view junit_file_classname(const TestDescriptor& desc, std::string_view executable) {
@@ -102,15 +154,22 @@ void JunitFileWriter::write_testcase(const CompletedTest& test, Text&& text,
   const std::string_view printed = test.stdout_bytes.view();
   switch (test.outcome.kind) {
     case Outcome::kOk:
-    case Outcome::kBench:
-      if (settings_.show_output && !printed.empty()) {
-        text("><system-out>");
-        output(test.stdout_bytes);
-        text("</system-out></testcase>\n");
-      } else {
+    case Outcome::kBench: {
+      const bool shows_output = settings_.show_output && !printed.empty();
+      if (!shows_output && test.failed_attempts.empty()) {
         text("/>\n");
+        return;
       }
+      text(">\n");
+      write_failed_attempts(test, text, output);
+      if (shows_output) {
+        text("<system-out>");
+        output(test.stdout_bytes);
+        text("</system-out>");
+      }
+      text("</testcase>\n");
       return;
+    }
     case Outcome::kIgnored:
       text("><skipped message=\"" + xml_attribute_escape(desc.ignore_message.value_or("")) +
            "\"/></testcase>\n");
@@ -120,32 +179,21 @@ void JunitFileWriter::write_testcase(const CompletedTest& test, Text&& text,
     case Outcome::kTimeFailed:
       break;
   }
-  // The notice: the outcome's message, or the one the test printed when it
-  // failed (which runs to the end of what it printed), else a word.
-  std::string notice;
-  std::string_view before = printed;
-  if (test.outcome.kind == Outcome::kFailedMsg) {
-    notice = test.outcome.message;
-  } else if (test.outcome.kind == Outcome::kTimeFailed) {
-    notice = "time limit exceeded";
-  } else if (const auto at = find_notice(printed, desc.name); at != std::string_view::npos) {
-    notice = printed.substr(at);
-    before = printed.substr(0, at);
-  } else {
-    notice = "the test failed";
-  }
-  while (!before.empty() && before.back() == '\n') before.remove_suffix(1);
-  while (!notice.empty() && notice.back() == '\n') notice.pop_back();
-  text("><failure message=\"" + xml_attribute_escape(first_line(notice)) + "\" type=\"" +
-       (test.outcome.kind == Outcome::kTimeFailed ? "timeout" : "assert") + "\">");
-  std::string body = std::move(notice);
-  if (!before.empty()) {
+  const FailureText failure = failure_text(test.outcome, printed, desc.name);
+  text("><failure" + failure_attributes(failure, test.outcome) + ">");
+  std::string body = failure.notice;
+  if (!failure.before.empty()) {
     body += "\n\n";
-    body += before;
+    body += failure.before;
   }
   body += '\n';
   output(CapturedOutput(std::move(body)));
-  text("</failure></testcase>\n");
+  text("</failure>");
+  if (!test.failed_attempts.empty()) {
+    text("\n");
+    write_failed_attempts(test, text, output);
+  }
+  text("</testcase>\n");
 }
 
 std::string JunitFileWriter::suite_open(const Counts& counts,

@@ -8,7 +8,12 @@
 //     printed before it (GitLab and Jenkins show a failure's text alone);
 //   - ignored: <skipped message="{the ignore message}"/>;
 //   - never started because the run ended early (fail fast, an interrupt, a
-//     crash): <skipped message="not run: {why}"/>.
+//     crash): <skipped message="not run: {why}"/>;
+//   - run again after failing (TEST_RUNNER_RETRIES): besides the above for
+//     its last attempt, an element per attempt before it, flakyFailure when
+//     it passed at last and rerunFailure when it never did, whose message
+//     and text are the attempt's notice as a failure's are, and whose
+//     system-out is what the attempt printed before its notice.
 // The counts of the testsuite are those of its elements. `classname` is the
 // test's suite, `name` its own name; every time is measured; the testsuite
 // has a timestamp and a hostname.

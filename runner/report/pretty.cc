@@ -116,7 +116,8 @@ IoStatus PrettyWriter::write_prefix(Sink& out, const TestDescriptor& desc) {
 IoStatus PrettyWriter::write_outcome(Sink& out, const CompletedTest& test) {
   switch (test.outcome.kind) {
     case Outcome::kOk:
-      return write_colored(out, "ok", kGreen, color_on_);
+      if (auto s = write_colored(out, "ok", kGreen, color_on_); !s) return s;
+      return test.flaky() ? write_plain(out, flaky_note(test)) : IoStatus{};
     case Outcome::kFailed:
     case Outcome::kFailedMsg:
       return write_colored(out, "FAILED", kRed, color_on_);

@@ -115,6 +115,12 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
   return {};
 }
 
+std::string flaky_note(const CompletedTest& test) {
+  if (!test.flaky()) return {};
+  return " (flaky: passed on attempt " + std::to_string(test.attempt()) + " of " +
+         std::to_string(test.max_attempts) + ")";
+}
+
 IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on) {
   const bool ok = tally.succeeded();
   if (auto s = write_plain(sink, "\ntest result: "); !s) return s;
@@ -123,10 +129,11 @@ IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on) {
       !s) {
     return s;
   }
-  const std::string counts =
-      ". " + std::to_string(tally.passed) + " passed; " + std::to_string(tally.failed) +
-      " failed; " + std::to_string(tally.ignored) + " ignored; " + std::to_string(tally.measured) +
-      " measured; " + std::to_string(tally.filtered_out) + " filtered out";
+  std::string counts = ". " + std::to_string(tally.passed) + " passed; " +
+                       std::to_string(tally.failed) + " failed; " + std::to_string(tally.ignored) +
+                       " ignored; " + std::to_string(tally.measured) + " measured; " +
+                       std::to_string(tally.filtered_out) + " filtered out";
+  if (tally.flaky != 0) counts += "; " + std::to_string(tally.flaky) + " flaky";
   if (auto s = write_plain(sink, counts); !s) return s;
   if (auto s = write_plain(sink, "; finished in " + seconds_2(tally.elapsed) + "s"); !s) return s;
   return write_plain(sink, "\n\n");

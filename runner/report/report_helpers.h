@@ -57,7 +57,13 @@ IoStatus write_running_long(Sink& sink, const TestDescriptor& desc);
 IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& entries,
                                std::string_view title);
 
+// What follows "ok" for a test that passed after failing (a flaky test):
+// " (flaky: passed on attempt {attempt} of {max attempts})". Empty for any
+// other result.
+std::string flaky_note(const CompletedTest& test);
+
 // The summary: "\ntest result: ", "ok" (green) or "FAILED" (red), the counts,
+// "; {n} flaky" when a test passed after failing,
 // "; finished in {seconds, 2 decimals}s" and "\n\n". The verdict is the
 // tally's (RunTally::succeeded).
 IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on);

@@ -54,6 +54,8 @@ IoStatus TerseWriter::test_running_long(const TestDescriptor& desc) {
 IoStatus TerseWriter::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
   switch (test.outcome.kind) {
     case Outcome::kOk:
+      if (test.flaky()) return write_named_line(test, "ok", kGreen, flaky_note(test));
+      return write_result_char(".", kGreen);
     case Outcome::kBench:
       return write_result_char(".", kGreen);
     case Outcome::kIgnored:
@@ -63,6 +65,11 @@ IoStatus TerseWriter::test_finished(const CompletedTest& test, const RunTally& /
     case Outcome::kTimeFailed:
       break;
   }
+  return write_named_line(test, "FAILED", kRed, "");
+}
+
+IoStatus TerseWriter::write_named_line(const CompletedTest& test, std::string_view word, int color,
+                                       std::string_view note) {
   if (test_column_ != 0) {
     if (auto s = write_progress(); !s) return s;
   }
@@ -70,8 +77,8 @@ IoStatus TerseWriter::test_finished(const CompletedTest& test, const RunTally& /
   std::string name = display_name(test.desc->name);
   name += " --- ";
   if (auto s = write_plain(sink_, name); !s) return s;
-  if (auto s = write_colored(sink_, "FAILED", kRed, color_on_); !s) return s;
-  return write_plain(sink_, "\n");
+  if (auto s = write_colored(sink_, word, color, color_on_); !s) return s;
+  return write_plain(sink_, std::string(note) + "\n");
 }
 
 IoStatus TerseWriter::end_run(const RunTally& tally) {

@@ -1,5 +1,6 @@
 // The compact human-readable report (--format terse, -q): one character per
-// passing or ignored test, a line of its own per failure, a progress count
+// passing or ignored test, a line of its own per failure and per test that
+// passed only on a retry ("{name} --- ok (flaky: ...)"), a progress count
 // after every 87 characters; and the terse listing.
 #pragma once
 
@@ -41,6 +42,9 @@ class TerseWriter : public ReportWriter, public CrashEndingSource {
 
   IoStatus write_result_char(std::string_view ch, int color);
   IoStatus write_progress();
+  // "{name} --- {word}{note}\n" on a line of its own, `word` coloured.
+  IoStatus write_named_line(const CompletedTest& test, std::string_view word, int color,
+                            std::string_view note);
 
   Sink& sink_;
   bool color_on_;

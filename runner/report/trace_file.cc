@@ -53,8 +53,8 @@ std::int64_t TraceFile::micros(Clock::time_point at) const {
   return std::chrono::duration_cast<std::chrono::microseconds>(at - start_).count();
 }
 
-std::string TraceFile::slice(const InFlight& flight, Clock::time_point end,
-                             const Outcome& outcome) const {
+std::string TraceFile::slice(const InFlight& flight, Clock::time_point end, const Outcome& outcome,
+                             std::uint64_t attempt) const {
   std::string text = "{\"name\":\"";
   append_json_escaped(text, flight.desc->name);
   text +=
@@ -68,6 +68,7 @@ std::string TraceFile::slice(const InFlight& flight, Clock::time_point end,
     append_json_escaped(text, outcome.message);
     text += '"';
   }
+  if (attempt != 0) text += ",\"attempt\":" + std::to_string(attempt);
   text += "}}";
   return text;
 }
@@ -91,11 +92,25 @@ IoStatus TraceFile::test_started(const TestDescriptor& desc) {
   return {};
 }
 
+std::vector<TraceFile::InFlight>::iterator TraceFile::find(const TestDescriptor* desc) {
+  return std::find_if(in_flight_.begin(), in_flight_.end(),
+                      [&](const InFlight& flight) { return flight.desc == desc; });
+}
+
+IoStatus TraceFile::test_retried(const CompletedTest& attempt) {
+  const auto it = find(attempt.desc);
+  if (it == in_flight_.end()) return {};
+  const Clock::time_point now = now_();
+  events_.append(slice(*it, now, attempt.outcome, attempt.attempt()) + ",\n");
+  it->start = now;
+  return {};
+}
+
 IoStatus TraceFile::test_finished(const CompletedTest& test, const RunTally& /*before*/) {
-  const auto it = std::find_if(in_flight_.begin(), in_flight_.end(),
-                               [&](const InFlight& flight) { return flight.desc == test.desc; });
+  const auto it = find(test.desc);
   if (it == in_flight_.end()) return {};  // a result with no start has no place on a track
-  events_.append(slice(*it, now_(), test.outcome) + ",\n");
+  const std::uint64_t attempt = test.failed_attempts.empty() ? 0 : test.attempt();
+  events_.append(slice(*it, now_(), test.outcome, attempt) + ",\n");
   track_busy_[it->track] = false;
   in_flight_.erase(it);
   return {};

@@ -20,7 +20,8 @@
 // reports the tests it cut short first); when the process crashes the crash
 // recorder writes the ending rendered ahead, where the tests in flight end
 // failed with the crash's message at the time of the last event, a global
-// instant event "crash: {cause}" marks it, and renames it.
+// instant event "crash: {cause}" marks it, and renames it. A test run again
+// after failing (TEST_RUNNER_RETRIES) has a slice per attempt.
 #pragma once
 
 #include "platform/requires_cxx20.h"
@@ -51,6 +52,9 @@ class TraceFile final : public RunEvents, public CrashEndingSource {
 
   IoStatus begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override;
   IoStatus test_started(const TestDescriptor& desc) override;
+  // Ends the failed attempt's slice and starts the next attempt's on the
+  // same track; every slice of a test run again has its "attempt" in args.
+  IoStatus test_retried(const CompletedTest& attempt) override;
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   // Writes the document and renames the file to its path. Errors: the
   // file's write, close or rename error.
@@ -72,8 +76,11 @@ class TraceFile final : public RunEvents, public CrashEndingSource {
   };
 
   std::int64_t micros(Clock::time_point at) const;
-  // The slice of a test that ran from `flight.start` to `end`.
-  std::string slice(const InFlight& flight, Clock::time_point end, const Outcome& outcome) const;
+  // The slice of a test that ran from `flight.start` to `end`; `attempt`
+  // is in its args unless 0.
+  std::string slice(const InFlight& flight, Clock::time_point end, const Outcome& outcome,
+                    std::uint64_t attempt = 0) const;
+  std::vector<InFlight>::iterator find(const TestDescriptor* desc);
 
   std::unique_ptr<platform::ReportFile> file_;
   std::function<Clock::time_point()> now_;

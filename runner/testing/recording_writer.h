@@ -18,6 +18,8 @@ class RecordingWriter : public RunEvents {
     std::optional<std::chrono::nanoseconds> exec_time;
     std::string output;
     std::uint64_t passed_before = 0;
+    // What each failed attempt before this result printed (a retried test).
+    std::vector<std::string> failed_outputs = {};
   };
 
   IoStatus begin_listing() override { return log("begin_listing"); }
@@ -34,9 +36,17 @@ class RecordingWriter : public RunEvents {
   IoStatus test_running_long(const TestDescriptor& d) override {
     return log("long " + std::string(d.name));
   }
+  IoStatus test_retried(const CompletedTest& t) override {
+    return log("retried " + std::string(t.desc->name) + " " + std::to_string(t.attempt()));
+  }
   IoStatus test_finished(const CompletedTest& t, const RunTally& before) override {
+    std::vector<std::string> failed_outputs;
+    for (const FailedAttempt& attempt : t.failed_attempts) {
+      failed_outputs.emplace_back(attempt.output.view());
+    }
     finished.push_back({std::string(t.desc->name), t.outcome, t.exec_time,
-                        std::string(t.stdout_bytes.view()), before.passed});
+                        std::string(t.stdout_bytes.view()), before.passed,
+                        std::move(failed_outputs)});
     return log("finished " + std::string(t.desc->name));
   }
   IoStatus end_run(const RunTally&) override { return log("end_run"); }
