@@ -54,6 +54,7 @@ endforeach()
 # The live status line on a terminal, and the screen it leaves.
 if(TMUX_FOR_TESTS)
   add_test(NAME e2e.status_line
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/status_line.sh $<TARGET_FILE:paced_table>)
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/status_line.sh $<TARGET_FILE:paced_table>
+            $<TARGET_FILE:crash_table>)
   set_tests_properties(e2e.status_line PROPERTIES TIMEOUT 180)
 endif()

@@ -41,6 +41,16 @@ if(SCRIPT_PROGRAM)
   set_tests_properties(e2e.windows_console_colours PROPERTIES TIMEOUT 120)
 endif()
 
+# The status line through the console API, which Wine gives a program in a
+# tmux pane: drawn during the run, gone from the final screen.
+find_program(TMUX_PROGRAM tmux)
+if(TMUX_PROGRAM)
+  add_test(NAME e2e.windows_status_line
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/windows_status_line.sh
+      $<TARGET_FILE:paced_table> ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(e2e.windows_status_line PROPERTIES TIMEOUT 120)
+endif()
+
 # The suite against the reference product beside it (qor.exe found next to
 # primer_first_run.exe): all seven pass, on one worker and on several, with
 # tests on threads and in processes of their own (TEST_RUNNER_ISOLATION).

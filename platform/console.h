@@ -4,7 +4,9 @@
 // console's text attributes instead of escape sequences. This file holds the
 // palette-to-attribute mapping (portable, so it is testable anywhere) and the
 // console object itself, which only Windows has: on other systems the factory
-// answers none and the report writes plain text.
+// answers none and the report writes plain text. The same goes for the
+// console's cursor, which the status line moves where no terminfo entry
+// says how.
 #pragma once
 
 #include "platform/requires_cxx20.h"
@@ -49,5 +51,28 @@ class ConsoleColors {
 // as defaults (white on black when they cannot be read). None on systems
 // without console text attributes, and when there is no standard output handle.
 std::unique_ptr<ConsoleColors> open_stdout_console();
+
+// The cursor of the console behind standard output, for the status line
+// where no terminfo entry says how to move on the screen: the moves go
+// through the console API instead of escape sequences. The caller flushes
+// what it wrote before each move, so that the move comes after those bytes.
+// Every move answers whether the console took it; none throws, so the crash
+// handler may take the status line away with them.
+class ConsoleCursor {
+ public:
+  virtual ~ConsoleCursor() = default;
+  // To the first column of the cursor's row.
+  virtual bool to_line_start() noexcept = 0;
+  // Blanks the cursor's row from the cursor to its end; the cursor stays.
+  virtual bool clear_to_end() noexcept = 0;
+  // Up one row (unless on the first), to `column`.
+  virtual bool up_to_column(int column) noexcept = 0;
+};
+
+// The cursor of the console that standard output writes to. None when
+// standard output is not a console (a pipe, a file, a terminal emulator's
+// pipe) and on systems without consoles, whose terminals take escape
+// sequences.
+std::unique_ptr<ConsoleCursor> open_stdout_console_cursor();
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/terminal.h"
+
 namespace platform {
 namespace {
 
@@ -35,6 +37,13 @@ TEST(ConsoleAttributes, BackgroundInTheNextFourBits) {
   EXPECT_EQ(console_attributes(7, 0), 0x07);  // white on black
   EXPECT_EQ(console_attributes(1, 4), kAttrRed | (kAttrBlue << 4));
   EXPECT_EQ(console_attributes(2, 8), kAttrGreen | (kAttrIntensity << 4));
+}
+
+// Standard output under ctest is a pipe: there is no console cursor to
+// move, so no status line is drawn through one (on Windows, under Wine).
+TEST(ConsoleCursor, NoneWhereStandardOutputIsNoConsole) {
+  if (stdout_is_terminal()) GTEST_SKIP() << "standard output is a terminal here";
+  EXPECT_EQ(open_stdout_console_cursor(), nullptr);
 }
 
 }  // namespace

@@ -241,6 +241,11 @@ std::span<const bool> CrashRecorder::read_finished(const Published& published) c
 void CrashRecorder::write_crash(std::string_view cause) const noexcept {
   const Published* published = published_.load(std::memory_order_acquire);
   if (published == nullptr) return;
+  if (const CrashEraser* eraser = eraser_.load()) {
+    eraser->erase_for_crash([](std::string_view piece) noexcept {
+      platform::crash_write(platform::crash_stdout(), piece);
+    });
+  }
   const std::span<const bool> finished = read_finished(*published);
   const auto to_stderr = [](std::string_view piece) noexcept {
     platform::crash_write(platform::crash_stderr(), piece);

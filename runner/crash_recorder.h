@@ -80,6 +80,10 @@ class CrashRecorder final : public RunEvents {
   IoStatus test_finished(const CompletedTest& test, const RunTally& before) override;
   IoStatus end_run(const RunTally& tally) override;
 
+  // What the handler erases before it writes (the status line), set before
+  // the run begins; none by default.
+  void erase_first(const CrashEraser* eraser) { eraser_.store(eraser); }
+
   // What the handler writes for `cause` now, all in one text: the notices,
   // then each target's ending in order. For tests.
   std::string crash_text(std::string_view cause) const;
@@ -151,6 +155,7 @@ class CrashRecorder final : public RunEvents {
   std::atomic<Stage> stage_{Stage::kBefore};
   std::atomic<int> ended_status_{0};
   std::atomic<const Published*> published_{nullptr};
+  std::atomic<const CrashEraser*> eraser_{nullptr};
   // The published one and the one before: a handler may still be reading
   // the one before when the coordinator publishes again.
   std::unique_ptr<Published> current_;
@@ -174,6 +179,12 @@ class InstalledCrashRecorder {
   // Where the run sends its events: the recorder, or `inner` itself when
   // the handler could not be installed.
   RunEvents& events() { return recorder_ ? *recorder_ : inner_; }
+
+  // `eraser` (which must outlive the run) is taken away first when the
+  // process crashes; nothing when no handler could be installed.
+  void erase_first(const CrashEraser& eraser) {
+    if (recorder_) recorder_->erase_first(&eraser);
+  }
 
  private:
   RunEvents& inner_;

@@ -306,6 +306,7 @@ int run_tests_main(const std::vector<std::string>& args, std::span<const TestDes
   if (trace) crash_targets.push_back({trace.get(), &trace->file()});
   InstalledCrashRecorder crash(events, board, std::move(crash_targets), options.show_output,
                                table.size());
+  if (status) crash.erase_first(*status);
   return run_selected(table, options, settings, workers.value(),
                       process ? process->execute : TestExecutor(),
                       process ? process->stop : nullptr, board, crash.events());

@@ -151,6 +151,17 @@ class CrashEndingSource {
                                    Ending& ending) const = 0;
 };
 
+// What must leave the terminal before the crash notice is written: the live
+// status line, whose text would otherwise run into the notice's first line.
+class CrashEraser {
+ public:
+  virtual ~CrashEraser() = default;
+  // Takes away what is drawn, writing through `write` (the crash handler's
+  // standard output), and draws nothing more. Called by the crash handler
+  // before it writes anything: async-signal-safe, takes no lock.
+  virtual void erase_for_crash(void (*write)(std::string_view) noexcept) const noexcept = 0;
+};
+
 // The ending of a writer whose state is small enough to copy: `what_if` is
 // that copy, writing to an EndingSink over `ending`; it is fed the crashed
 // results and end_run with the events' own code.

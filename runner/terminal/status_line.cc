@@ -47,7 +47,13 @@ std::optional<LineMoves> line_moves(const TerminfoEntry& entry) {
 LineMoves ecma48_line_moves() { return {"\r", "\x1b[K", "\x1b[A", "\x1b[%p1%dC"}; }
 
 std::optional<LineMoves> terminal_line_moves(const EnvLookup& env) {
-  if (!env_text(env, "TERM")) return std::nullopt;
+  if (!env_text(env, "TERM")) {
+    auto cursor = platform::open_stdout_console_cursor();
+    if (!cursor) return std::nullopt;
+    LineMoves moves;
+    moves.console = std::move(cursor);
+    return moves;
+  }
   if (auto entry = load_terminfo(env)) return line_moves(*entry);
   if (env_text(env, "MSYSCON") == std::optional<std::string>("mintty.exe")) {
     return ecma48_line_moves();
@@ -167,45 +173,95 @@ void StatusLine::stop_ticker() {
   ticker_.join();
 }
 
-platform::Status StatusLine::hide_locked() {
-  if (!shown_) return {};
-  shown_ = false;
+bool StatusLine::can_go_back_up() const {
+  return options_.moves.console || !options_.moves.cursor_up.empty();
+}
+
+std::string StatusLine::erase_bytes_locked() const {
   std::string bytes = options_.moves.carriage_return + options_.moves.clear_to_end;
   if (below_partial_) {
     const std::array<int, 1> params{static_cast<int>(partial_column_)};
     bytes += options_.moves.cursor_up;
     bytes += expand_capability(options_.moves.cursor_right, params);
   }
-  return inner_.write(bytes);
+  return bytes;
+}
+
+void StatusLine::publish_erase_locked() {
+  if (!options_.moves.console) {
+    const std::string bytes = erase_bytes_locked();
+    if (bytes.size() > crash_erase_.size()) return;  // never for a real terminal's moves
+    std::copy(bytes.begin(), bytes.end(), crash_erase_.begin());
+    crash_erase_size_.store(bytes.size());
+  }
+  crash_column_.store(below_partial_ ? static_cast<int>(partial_column_) : 0);
+}
+
+void StatusLine::erase_for_crash(void (*write_out)(std::string_view) noexcept) const noexcept {
+  crashed_.store(true);
+  const int column = crash_column_.exchange(-1);
+  if (column < 0) return;
+  if (const auto& console = options_.moves.console) {
+    (void)console->to_line_start();
+    (void)console->clear_to_end();
+    if (column > 0) (void)console->up_to_column(column);
+    return;
+  }
+  write_out(std::string_view(crash_erase_.data(), crash_erase_size_.load()));
+}
+
+platform::Status StatusLine::hide_locked() {
+  if (!shown_) return {};
+  shown_ = false;
+  // Gone before the bytes go out: a crash from now on must not take away
+  // the report's text in its place.
+  crash_column_.store(-1);
+  if (const auto& console = options_.moves.console) {
+    // The console moves its cursor at once: what was written goes first.
+    if (auto s = inner_.flush(); !s) return s;
+    (void)console->to_line_start();
+    (void)console->clear_to_end();
+    if (below_partial_) (void)console->up_to_column(static_cast<int>(partial_column_));
+    return {};
+  }
+  return inner_.write(erase_bytes_locked());
 }
 
 void StatusLine::draw_locked() {
-  if (ended_ || colored_) return;
+  if (ended_ || colored_ || crashed_.load()) return;
   const auto now = std::chrono::steady_clock::now();
   if (last_draw_ != std::chrono::steady_clock::time_point{} && now - last_draw_ < options_.period) {
     return;
   }
   const int width = options_.width ? options_.width().value_or(kDefaultWidth) : kDefaultWidth;
   const bool partial = column_ > 0;
-  if (partial && (!plain_column_ || column_ + 1 >= static_cast<std::size_t>(width) ||
-                  options_.moves.cursor_up.empty())) {
+  if (partial &&
+      (!plain_column_ || column_ + 1 >= static_cast<std::size_t>(width) || !can_go_back_up())) {
     return;
   }
   std::vector<std::string_view> names;
   names.reserve(running_.size());
   for (const TestDescriptor* desc : running_) names.push_back(desc->name);
-  std::string bytes;
   if (!hide_locked()) return;
-  if (partial) bytes += "\n" + options_.moves.carriage_return;
-  bytes += status_text(done_, total_, failed_, now - start_, names, width);
-  bytes += options_.moves.carriage_return;
+  const std::string text = status_text(done_, total_, failed_, now - start_, names, width);
   // A failed drawing is left unreported: the writer's next write meets the
   // same fault and reports it.
-  if (!inner_.write(bytes) || !inner_.flush()) return;
+  if (const auto& console = options_.moves.console) {
+    if (partial && (!inner_.write("\n") || !inner_.flush() || !console->to_line_start())) return;
+    if (!inner_.write(text) || !inner_.flush()) return;
+    (void)console->to_line_start();
+  } else {
+    std::string bytes;
+    if (partial) bytes += "\n" + options_.moves.carriage_return;
+    bytes += text;
+    bytes += options_.moves.carriage_return;
+    if (!inner_.write(bytes) || !inner_.flush()) return;
+  }
   shown_ = true;
   below_partial_ = partial;
   partial_column_ = column_;
   last_draw_ = now;
+  publish_erase_locked();
 }
 
 void StatusLine::note_text_locked(std::string_view bytes) {

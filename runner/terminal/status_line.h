@@ -19,6 +19,8 @@
 
 #include "platform/requires_cxx20.h"
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,9 +32,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/thread.h"
 #include "runner/env_lookup.h"
 #include "runner/events.h"
+#include "runner/report/ending.h"
 #include "runner/report/sink.h"
 #include "runner/terminal/terminfo.h"
 
@@ -44,6 +48,9 @@ struct LineMoves {
   std::string clear_to_end;     // el
   std::string cursor_up;        // cuu1; empty: drawn only below a whole line
   std::string cursor_right;     // cuf, with the column count as %p1; empty likewise
+  // Set on a Windows console without a terminfo entry: the moves are then
+  // the console API's (platform/console.h) and the strings above unused.
+  std::shared_ptr<platform::ConsoleCursor> console = nullptr;
 };
 
 // The moves of `entry`: none when it lacks cr or el (TERM=dumb).
@@ -53,8 +60,9 @@ std::optional<LineMoves> line_moves(const TerminfoEntry& entry);
 LineMoves ecma48_line_moves();
 
 // The moves of the run's terminal, found as the colours are: the terminfo
-// entry for TERM, else the ECMA-48 moves under mintty; none otherwise (no
-// TERM, an unknown or unusable entry).
+// entry for TERM, else the ECMA-48 moves under mintty, else (no TERM) the
+// console's cursor where standard output is a Windows console; none
+// otherwise (a TERM without a usable entry, no console).
 std::optional<LineMoves> terminal_line_moves(const EnvLookup& env);
 
 // What the line says: "3 of 10 done, 1 failed, 4s: name_a, name_b", the
@@ -65,7 +73,7 @@ std::string status_text(std::uint64_t done, std::uint64_t total, std::uint64_t f
                         std::chrono::steady_clock::duration elapsed,
                         const std::vector<std::string_view>& running, int width);
 
-class StatusLine final : public Sink, public RunEvents {
+class StatusLine final : public Sink, public RunEvents, public CrashEraser {
  public:
   struct Options {
     LineMoves moves;
@@ -100,10 +108,23 @@ class StatusLine final : public Sink, public RunEvents {
   // Stops the ticker and takes the line away for good.
   IoStatus end_run(const RunTally& tally) override;
 
+  // The crash handler's side: takes the line away, if it is drawn, with the
+  // bytes (or console moves) that the last drawing left for it, so that the
+  // crash notice starts where the report's text stopped; nothing is drawn
+  // after. A drawing already under way may still end on screen.
+  void erase_for_crash(void (*write_out)(std::string_view) noexcept) const noexcept override;
+
  private:
   void stop_ticker();
   platform::Status hide_locked();
+  // Whether the line can be drawn below a half-written line and taken away
+  // back up to where that line stopped.
+  bool can_go_back_up() const;
   void draw_locked();
+  // The bytes that take the drawn line away (terminal moves only).
+  std::string erase_bytes_locked() const;
+  // Leaves the crash handler what takes away the line just drawn.
+  void publish_erase_locked();
   void note_text_locked(std::string_view bytes);
 
   Sink& inner_;
@@ -129,6 +150,14 @@ class StatusLine final : public Sink, public RunEvents {
   std::uint64_t done_ = 0;
   std::uint64_t failed_ = 0;
   std::vector<const TestDescriptor*> running_;
+  // What the crash handler reads, without the lock: the column of the
+  // half-written line the drawn line is below (0: below a whole line; -1:
+  // no line drawn), the bytes that take it away, and whether a crash has
+  // taken it away for good.
+  mutable std::atomic<int> crash_column_{-1};
+  std::array<char, 64> crash_erase_{};
+  std::atomic<std::size_t> crash_erase_size_{0};
+  mutable std::atomic<bool> crashed_{false};
 };
 
 }  // namespace runner

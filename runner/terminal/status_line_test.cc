@@ -63,6 +63,39 @@ TEST_F(StatusLineTest, EveryWriteTakesTheLineAwayFirst) {
   EXPECT_EQ(sink_.text(), "") << "nothing is drawn once the run has ended";
 }
 
+// What the crash handler's erase wrote.
+std::string g_crash_written;
+void crash_write(std::string_view bytes) noexcept { g_crash_written += bytes; }
+
+// The crash handler takes the drawn line away with the bytes the drawing
+// left for it, back to where the report's text stopped, and only while the
+// line is drawn; after it nothing is drawn.
+TEST_F(StatusLineTest, ACrashTakesTheDrawnLineAwayFirst) {
+  ASSERT_TRUE(line_.begin_run(2, std::nullopt).ok());
+  ASSERT_TRUE(line_.test_started(a_).ok());
+  ASSERT_TRUE(line_.write("test a ... ").ok());
+  ASSERT_TRUE(line_.test_started(b_).ok());
+  g_crash_written.clear();
+  line_.erase_for_crash(crash_write);
+  EXPECT_EQ(g_crash_written, "\r\x1b[K\x1b[A\x1b[11C");
+  sink_.clear();
+  ASSERT_TRUE(line_.test_finished(testing::completed(a_, Outcome::kOk), RunTally{}).ok());
+  EXPECT_EQ(sink_.text(), "") << "drawn again after the crash";
+
+  // A line the report's text has taken away leaves that text alone.
+  MemorySink sink{true};
+  StatusLine line(sink, {.moves = ecma48_line_moves(),
+                         .width = [] { return std::optional<int>(60); },
+                         .period = std::chrono::milliseconds(0),
+                         .ticker = false});
+  ASSERT_TRUE(line.begin_run(1, std::nullopt).ok());
+  ASSERT_TRUE(line.test_started(a_).ok());
+  ASSERT_TRUE(line.write("test a ... ").ok());
+  g_crash_written.clear();
+  line.erase_for_crash(crash_write);
+  EXPECT_EQ(g_crash_written, "");
+}
+
 // While a colour is set, and below a half-written line of other than
 // printable ASCII, the line is not drawn: its place on screen is unknown.
 TEST_F(StatusLineTest, NotDrawnInColourOrBelowTextOfUnknownWidth) {
@@ -75,6 +108,47 @@ TEST_F(StatusLineTest, NotDrawnInColourOrBelowTextOfUnknownWidth) {
   sink_.clear();
   ASSERT_TRUE(line_.test_started(b_).ok());
   EXPECT_EQ(sink_.text(), "");
+}
+
+// Stands for the Windows console's cursor: each move goes into the sink's
+// text as a mark, after the bytes written before it.
+class MarkingCursor final : public platform::ConsoleCursor {
+ public:
+  explicit MarkingCursor(MemorySink& sink) : sink_(sink) {}
+  bool to_line_start() noexcept override { return mark("[cr]"); }
+  bool clear_to_end() noexcept override { return mark("[el]"); }
+  bool up_to_column(int column) noexcept override {
+    return mark("[up " + std::to_string(column) + "]");
+  }
+
+ private:
+  bool mark(const std::string& text) noexcept { return sink_.write(text).ok(); }
+  MemorySink& sink_;
+};
+
+// Through the console the line is drawn and taken away as with escape
+// sequences, each move a call made after what was written before it.
+TEST(StatusLineConsole, MovesTheCursorWhereATerminalTakesEscapes) {
+  MemorySink sink{true};
+  LineMoves moves;
+  moves.console = std::make_shared<MarkingCursor>(sink);
+  StatusLine line(sink, {.moves = moves,
+                         .width = [] { return std::optional<int>(60); },
+                         .period = std::chrono::milliseconds(0),
+                         .ticker = false});
+  const TestDescriptor a = testing::make_desc("a");
+  const TestDescriptor b = testing::make_desc("b");
+  ASSERT_TRUE(line.begin_run(2, std::nullopt).ok());
+  ASSERT_TRUE(line.test_started(a).ok());
+  ASSERT_TRUE(line.write("test a ... ").ok());
+  ASSERT_TRUE(line.test_started(b).ok());
+  ASSERT_TRUE(line.write("ok\n").ok());
+  ASSERT_TRUE(line.end_run(RunTally{}).ok());
+  EXPECT_EQ(sink.text(),
+            "0 of 2 done, 0 failed, 0s: a[cr]"
+            "[cr][el]test a ... "
+            "\n[cr]0 of 2 done, 0 failed, 0s: a, b[cr]"
+            "[cr][el][up 11]ok\n");
 }
 
 TEST(LineMoves, NeedCarriageReturnAndClear) {
