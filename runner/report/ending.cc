@@ -109,6 +109,19 @@ void Ending::add_output(const CapturedOutput& output) {
   if (!output.empty()) segments_.push_back({Segment::kOutput, 0, 0, nullptr, output, {}});
 }
 
+void Ending::add_sorted(const GrowingLines& kept, std::size_t count,
+                        std::vector<GrowingLines::Line> more) {
+  if (count == 0 && more.empty()) return;
+  Sorted sorted;
+  sorted.kept = &kept;
+  sorted.count = count;
+  // Left unset: filled in when written.
+  sorted.order.reset(new const GrowingLines::Line*[count + more.size()]);
+  sorted.more = std::move(more);
+  segments_.push_back({Segment::kSorted, sorted_.size(), 0, nullptr, {}, {}});
+  sorted_.push_back(std::move(sorted));
+}
+
 std::string Ending::str(std::string_view cause, std::span<const bool> finished) const {
   std::string text;
   write(cause, finished, [&](std::string_view piece) { text += piece; });

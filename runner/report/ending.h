@@ -16,6 +16,8 @@
 
 #include "platform/requires_cxx20.h"
 
+#include <algorithm>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +67,13 @@ class Ending {
   void add_shared(const GrowingText& text, GrowingText::Length length);
   // Appends a test's output, which the ending then shares.
   void add_output(const CapturedOutput& output);
+  // Appends the first `count` lines of `kept` and the lines of `more`,
+  // sorted together by their keys when the ending is written. The lines of
+  // `kept` must outlive the ending, as `text` must for add_shared.
+  void add_sorted(const GrowingLines& kept, std::size_t count,
+                  std::vector<GrowingLines::Line> more);
+  // Keeps `owner` (of texts the ending shares) alive as long as the ending.
+  void keep(std::shared_ptr<const void> owner) { owners_.push_back(std::move(owner)); }
   bool empty() const { return segments_.empty(); }
 
   // Calls `out` with each piece in order: `cause` for each cause
@@ -97,6 +106,9 @@ class Ending {
         case Segment::kOutput:
           out(segment.output.view());
           break;
+        case Segment::kSorted:
+          sorted_[segment.begin].write(out);
+          break;
       }
     }
   }
@@ -110,10 +122,30 @@ class Ending {
   std::string str(std::string_view cause, std::span<const bool> finished = {}) const;
 
  private:
+  // Lines sorted when written, in room made for their order ahead.
+  struct Sorted {
+    const GrowingLines* kept = nullptr;
+    std::size_t count = 0;
+    std::vector<GrowingLines::Line> more;
+    std::unique_ptr<const GrowingLines::Line*[]> order;  // count + more.size()
+    template <typename Out>
+    void write(Out&& out) const noexcept {
+      std::size_t n = 0;
+      kept->for_each(count, [&](const GrowingLines::Line& line) { order[n++] = &line; });
+      for (const GrowingLines::Line& line : more) order[n++] = &line;
+      // string_view compares bytes as unsigned.
+      std::sort(
+          order.get(), order.get() + n,
+          [](const GrowingLines::Line* a, const GrowingLines::Line* b) { return a->key < b->key; });
+      for (std::size_t i = 0; i < n; ++i) out(std::string_view(order[i]->text));
+    }
+  };
   struct Segment {
-    enum Kind { kText, kCause, kMessage, kShared, kOutput };
+    enum Kind { kText, kCause, kMessage, kShared, kOutput, kSorted };
     Kind kind = kText;
-    std::size_t begin = 0;  // into text_ with kText; the test's index with kMessage
+    // Into text_ with kText; the test's index with kMessage; into sorted_
+    // with kSorted.
+    std::size_t begin = 0;
     std::size_t length = 0;
     const GrowingText* shared = nullptr;
     CapturedOutput output;              // with kOutput
@@ -123,6 +155,8 @@ class Ending {
 
   std::string text_;
   std::vector<Segment> segments_;
+  std::vector<Sorted> sorted_;
+  std::vector<std::shared_ptr<const void>> owners_;
 };
 
 // A sink that appends what a writer writes to an ending, colours left out:

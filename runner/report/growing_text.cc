@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace runner {
 namespace {
@@ -34,12 +35,25 @@ void GrowingText::append(std::string_view bytes) {
   }
 }
 
-void GrowingText::append_cdata(const CapturedOutput& output) {
+void GrowingText::append_cdata(const CapturedOutput& output) { add_mark(output, true); }
+
+void GrowingText::append_output(const CapturedOutput& output) { add_mark(output, false); }
+
+void GrowingText::add_mark(const CapturedOutput& output, bool cdata) {
   if (outputs_ % kMarksPerBlock == 0) add_block(mark_blocks_, first_marks_);
   Mark& mark = mark_blocks_.back()->marks[outputs_ % kMarksPerBlock];
   mark.at = size_;
   mark.output = output;
+  mark.cdata = cdata;
   ++outputs_;
+}
+
+void GrowingLines::add(std::string_view key, std::string text) {
+  if (size_ % kLinesPerBlock == 0) add_block(blocks_, first_);
+  Line& line = blocks_.back()->lines[size_ % kLinesPerBlock];
+  line.key = key;
+  line.text = std::move(text);
+  ++size_;
 }
 
 }  // namespace runner

@@ -1,9 +1,9 @@
 // Text that only ever grows, in blocks that never move, so that the crash
 // handler can read what was appended before while the coordinating thread
 // appends more. Between its bytes it may hold tests' outputs, shared rather
-// than copied, which a reader gets as their CDATA sections (escape.h): the
-// JUnit document's test cases, whose outputs can be far larger than all the
-// rest.
+// than copied, which a reader gets as their CDATA sections (escape.h) or as
+// they stand: the JUnit document's test cases and the console reports'
+// sections of output, whose outputs can be far larger than all the rest.
 //
 // One thread appends; any thread may read the text as it was at a `Length`
 // once it has learnt that length through a release/acquire pair published
@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,9 @@ class GrowingText {
   // Appends a test's output, which the text then shares; it is read as its
   // CDATA sections. Called by the appending thread.
   void append_cdata(const CapturedOutput& output);
+  // Appends a test's output, which the text then shares; it is read as it
+  // stands. Called by the appending thread.
+  void append_output(const CapturedOutput& output);
   Length length() const { return {size_, outputs_}; }
   bool empty() const { return length().empty(); }
 
@@ -72,7 +76,11 @@ class GrowingText {
     for (std::size_t i = 0; i < length.outputs && marks != nullptr; ++i) {
       const Mark& mark = marks->marks[i % kMarksPerBlock];
       bytes_until(mark.at);
-      write_cdata_output(mark.output.view(), buffer, piece_out(out));
+      if (mark.cdata) {
+        write_cdata_output(mark.output.view(), buffer, piece_out(out));
+      } else if (!mark.output.empty()) {
+        out(mark.output.view());
+      }
       if ((i + 1) % kMarksPerBlock == 0) marks = marks->next.load(std::memory_order_acquire);
     }
     bytes_until(length.bytes);
@@ -88,12 +96,15 @@ class GrowingText {
   struct Mark {
     std::size_t at = 0;
     CapturedOutput output;
+    bool cdata = true;  // read as its CDATA sections, else as it stands
   };
   static constexpr std::size_t kMarksPerBlock = 256;
   struct MarkBlock {
     Mark marks[kMarksPerBlock];
     std::atomic<const MarkBlock*> next{nullptr};
   };
+
+  void add_mark(const CapturedOutput& output, bool cdata);
 
   // Every block but the last is full, which is how a reader knows where each
   // ends without reading a length the appender may be changing.
@@ -103,6 +114,49 @@ class GrowingText {
   std::vector<std::unique_ptr<MarkBlock>> mark_blocks_;
   const MarkBlock* first_marks_ = nullptr;
   std::size_t outputs_ = 0;
+};
+
+// Lines kept with the key they are sorted by when read, in blocks that
+// never move, as GrowingText keeps bytes: the names of a results section,
+// sorted only when the crash handler writes them. One thread adds; any
+// thread may read the first `count` lines once it has learnt `count`
+// through a release/acquire pair published after the adds. Reading takes
+// no lock and allocates nothing.
+class GrowingLines {
+ public:
+  struct Line {
+    std::string_view key;  // must outlive the lines
+    std::string text;
+  };
+
+  GrowingLines() = default;
+  GrowingLines(const GrowingLines&) = delete;
+  GrowingLines& operator=(const GrowingLines&) = delete;
+
+  // Adds a line at the end. Called by the one adding thread.
+  void add(std::string_view key, std::string text);
+  std::size_t size() const { return size_; }
+
+  // Calls `f` with each of the first `count` lines, in the order added.
+  // Async-signal-safe when `f` is.
+  template <typename F>
+  void for_each(std::size_t count, F&& f) const noexcept {
+    const Block* block = first_;
+    for (std::size_t i = 0; i < count && block != nullptr; ++i) {
+      f(block->lines[i % kLinesPerBlock]);
+      if ((i + 1) % kLinesPerBlock == 0) block = block->next.load(std::memory_order_acquire);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kLinesPerBlock = 256;
+  struct Block {
+    Line lines[kLinesPerBlock];
+    std::atomic<const Block*> next{nullptr};
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;
+  const Block* first_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 }  // namespace runner

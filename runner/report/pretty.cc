@@ -38,9 +38,16 @@ PrettyWriter::PrettyWriter(const PrettyWriter& other, Sink& sink)
 
 void PrettyWriter::render_crash_ending(std::span<const CompletedTest> crashed,
                                        const RunTally& tally, Ending& ending) const {
+  // What end_run writes, but for sections kept ready as the run goes.
   EndingSink sink(ending);
   PrettyWriter what_if(*this, sink);
-  render_what_if(what_if, crashed, tally);
+  for (const CompletedTest& test : crashed) (void)what_if.test_finished(test, tally);
+  if (show_output_) kept_successes_.add_to(ending, tally.successes);
+  if (tally.failed != 0) {
+    if (!tally.failures.empty()) kept_failures_.add_to(ending, tally.failures, crashed.size());
+    if (!tally.time_failures.empty()) kept_time_failures_.add_to(ending, tally.time_failures);
+  }
+  (void)write_summary(sink, tally, false);
 }
 
 IoStatus PrettyWriter::begin_listing() { return {}; }

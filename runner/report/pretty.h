@@ -13,6 +13,7 @@
 
 #include "runner/options.h"
 #include "runner/report/ending.h"
+#include "runner/report/kept_section.h"
 #include "runner/report/sink.h"
 #include "runner/report/writer.h"
 
@@ -54,6 +55,10 @@ class PrettyWriter : public ReportWriter, public CrashEndingSource {
   std::optional<TimeOptions> time_;
   bool multi_threaded_;
   bool show_output_;
+  // The sections of end_run, kept ready for the crash endings.
+  mutable KeptSection kept_successes_{"successes"};
+  mutable KeptSection kept_failures_{"failures"};
+  mutable KeptSection kept_time_failures_{"failures (time limit exceeded)"};
 };
 
 }  // namespace runner

@@ -78,39 +78,49 @@ IoStatus write_running_long(Sink& sink, const TestDescriptor& desc) {
   return write_plain(sink, line);
 }
 
+bool has_result_block(const RunTally::Entry& entry) {
+  return !entry.output.empty() || entry.message.has_value();
+}
+
+IoStatus write_result_block(Sink& sink, const RunTally::Entry& entry, bool first) {
+  std::string block = first ? "\n---- " : "---- ";
+  block += display_name(entry.desc->name);
+  block += " stdout ----\n";
+  if (auto s = write_plain(sink, block); !s) return s;
+  // The note's ASCII prefix ends any sequence the output left open, so
+  // decoding the two apart gives what decoding them joined would.
+  if (auto s = write_output_lossy(sink, entry.output); !s) return s;
+  if (entry.message) {
+    if (auto s = write_lossy(sink, "note: " + *entry.message); !s) return s;
+  }
+  return write_plain(sink, "\n");
+}
+
+std::string result_name_line(std::string_view name) {
+  std::string line = "    ";
+  line += display_name(name);
+  line += "\n";
+  return line;
+}
+
 IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& entries,
                                std::string_view title) {
-  std::string heading = "\n";
-  heading += title;
-  heading += ":\n";
+  const std::string heading = results_heading(title);
   if (auto s = write_plain(sink, heading); !s) return s;
 
   std::vector<std::string_view> names;
   bool first_block = true;
   for (const RunTally::Entry& entry : entries) {
     names.push_back(entry.desc->name);
-    if (entry.output.empty() && !entry.message) continue;
-    std::string block = first_block ? "\n---- " : "---- ";
+    if (!has_result_block(entry)) continue;
+    if (auto s = write_result_block(sink, entry, first_block); !s) return s;
     first_block = false;
-    block += display_name(entry.desc->name);
-    block += " stdout ----\n";
-    if (auto s = write_plain(sink, block); !s) return s;
-    // The note's ASCII prefix ends any sequence the output left open, so
-    // decoding the two apart gives what decoding them joined would.
-    if (auto s = write_output_lossy(sink, entry.output); !s) return s;
-    if (entry.message) {
-      if (auto s = write_lossy(sink, "note: " + *entry.message); !s) return s;
-    }
-    if (auto s = write_plain(sink, "\n"); !s) return s;
   }
 
   if (auto s = write_plain(sink, heading); !s) return s;
   std::sort(names.begin(), names.end());  // string_view compares bytes as unsigned
   for (std::string_view name : names) {
-    std::string line = "    ";
-    line += display_name(name);
-    line += "\n";
-    if (auto s = write_plain(sink, line); !s) return s;
+    if (auto s = write_plain(sink, result_name_line(name)); !s) return s;
   }
   return {};
 }
@@ -119,6 +129,13 @@ std::string flaky_note(const CompletedTest& test) {
   if (!test.flaky()) return {};
   return " (flaky: passed on attempt " + std::to_string(test.attempt()) + " of " +
          std::to_string(test.max_attempts) + ")";
+}
+
+std::string results_heading(std::string_view title) {
+  std::string heading = "\n";
+  heading += title;
+  heading += ":\n";
+  return heading;
 }
 
 IoStatus write_summary(Sink& sink, const RunTally& tally, bool color_on) {

@@ -62,6 +62,15 @@ IoStatus write_results_section(Sink& sink, const std::vector<RunTally::Entry>& e
 // other result.
 std::string flaky_note(const CompletedTest& test);
 
+// The pieces of a results section, for a section kept ready ahead
+// (kept_section.h): its heading "\n{title}:\n"; whether an entry has a
+// block; an entry's block, after a "\n" when it is the section's first; a
+// name's line.
+std::string results_heading(std::string_view title);
+bool has_result_block(const RunTally::Entry& entry);
+IoStatus write_result_block(Sink& sink, const RunTally::Entry& entry, bool first);
+std::string result_name_line(std::string_view name);
+
 // The summary: "\ntest result: ", "ok" (green) or "FAILED" (red), the counts,
 // "; {n} flaky" when a test passed after failing,
 // "; finished in {seconds, 2 decimals}s" and "\n\n". The verdict is the

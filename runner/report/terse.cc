@@ -26,9 +26,13 @@ TerseWriter::TerseWriter(const TerseWriter& other, Sink& sink)
 
 void TerseWriter::render_crash_ending(std::span<const CompletedTest> crashed, const RunTally& tally,
                                       Ending& ending) const {
+  // What end_run writes, but for sections kept ready as the run goes.
   EndingSink sink(ending);
   TerseWriter what_if(*this, sink);
-  render_what_if(what_if, crashed, tally);
+  for (const CompletedTest& test : crashed) (void)what_if.test_finished(test, tally);
+  if (show_output_) kept_successes_.add_to(ending, tally.successes);
+  if (tally.failed != 0) kept_failures_.add_to(ending, tally.failures, crashed.size());
+  (void)write_summary(sink, tally, false);
 }
 
 IoStatus TerseWriter::begin_listing() { return {}; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "runner/report/ending.h"
+#include "runner/report/kept_section.h"
 #include "runner/report/sink.h"
 #include "runner/report/writer.h"
 
@@ -52,6 +53,9 @@ class TerseWriter : public ReportWriter, public CrashEndingSource {
   std::uint64_t total_ = 0;
   std::uint64_t test_count_ = 0;   // results printed so far
   std::uint64_t test_column_ = 0;  // result characters on the current line
+  // The sections of end_run, kept ready for the crash endings.
+  mutable KeptSection kept_successes_{"successes"};
+  mutable KeptSection kept_failures_{"failures"};
 };
 
 }  // namespace runner
