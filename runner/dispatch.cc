@@ -160,6 +160,7 @@ class Dispatcher {
         deadlines.emplace_back(id, deadline);
         ++in_flight;
       }
+      wake_lanes();
       std::optional<Arrival> done;
       while (!done) {
         if (deadlines.empty()) {
@@ -186,6 +187,7 @@ class Dispatcher {
           run_here(done->test.id);
           continue;
         case Arrival::kSpawnFailed:
+          on_lane_[done->test.id] = false;  // it has no thread
           result_.fatal_message = "failed to spawn thread to run test: " + done->error;
           return abandon();
         case Arrival::kResult:
@@ -212,11 +214,22 @@ class Dispatcher {
     on_lane_.assign(tests_.size(), false);
   }
 
-  // Lets the lanes end once they have nothing more to do. A lane waiting for
+  // Hands the tests just started to the lanes, all at once: every test of
+  // a round of starts has had its test_started before any of them runs, so
+  // that a crash in one finds the others in flight.
+  void wake_lanes() {
+    if (unwoken_jobs_ == 1) lanes_queue_->ready.notify_one();
+    if (unwoken_jobs_ > 1) lanes_queue_->ready.notify_all();
+    unwoken_jobs_ = 0;
+  }
+
+  // Lets the lanes end once they have nothing more to do; a test handed
+  // over that no lane has taken yet never starts. A lane waiting for
   // an abandoned test's thread is given up with it.
   void close_lanes() {
     {
       const std::lock_guard<std::mutex> lock(lanes_queue_->mutex);
+      lanes_queue_->jobs.clear();
       lanes_queue_->closed = true;
     }
     lanes_queue_->ready.notify_all();
@@ -287,7 +300,7 @@ class Dispatcher {
         const std::lock_guard<std::mutex> lock(lanes_queue_->mutex);
         lanes_queue_->jobs.push_back({id, std::string(desc.name), std::move(run)});
       }
-      lanes_queue_->ready.notify_one();
+      ++unwoken_jobs_;
       return true;
     }
     std::function<void()> body = [run = std::move(run), channel = channel_] {
@@ -445,7 +458,8 @@ class Dispatcher {
   std::shared_ptr<Channel<Arrival>> channel_ = std::make_shared<Channel<Arrival>>();
   std::shared_ptr<LaneQueue> lanes_queue_ = std::make_shared<LaneQueue>();
   std::vector<platform::Thread> lanes_;
-  std::vector<bool> on_lane_;  // by id: started by a lane, which waits for its thread
+  std::vector<bool> on_lane_;     // by id: started by a lane, which waits for its thread
+  std::size_t unwoken_jobs_ = 0;  // handed to the lanes since they were last woken
   DispatchResult result_;
   std::vector<Clock::time_point> started_at_;  // by id
   // The failed attempts put aside so far, by id; made at the first result

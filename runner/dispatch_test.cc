@@ -456,15 +456,27 @@ TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
   EXPECT_EQ(current_capture(), nullptr) << "the calling thread's capture is put back";
 }
 
+// With several workers the threads are made on the workers' lanes: the
+// coordinator learns of the error as it would of a result, and stops there.
 TEST_F(DispatchTest, OtherSpawnErrorsStopTheRun) {
   config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
     return platform::Error::custom(platform::ErrorKind::OutOfMemory, "no room");
   };
-  const DispatchResult result = run({make("a", passes), make("b", passes)});
-  ASSERT_TRUE(result.fatal_message);
-  EXPECT_EQ(*result.fatal_message, "failed to spawn thread to run test: no room");
-  EXPECT_THAT(writer.calls, ElementsAre("started a"));
-  EXPECT_EQ(g_calls, 0);
+  for (std::uint64_t workers : {1u, 2u}) {
+    SCOPED_TRACE(workers);
+    config.workers = workers;
+    writer = RecordingWriter{};
+    const DispatchResult result = run({make("a", passes), make("b", passes), make("c", passes)});
+    ASSERT_TRUE(result.fatal_message);
+    EXPECT_EQ(*result.fatal_message, "failed to spawn thread to run test: no room");
+    ASSERT_FALSE(writer.calls.empty());
+    EXPECT_EQ(writer.calls.front(), "started a");
+    EXPECT_THAT(writer.calls, ::testing::Each(::testing::StartsWith("started ")));
+    if (workers == 1) {
+      EXPECT_THAT(writer.calls, ElementsAre("started a"));
+    }
+    EXPECT_EQ(g_calls, 0);
+  }
 }
 
 TEST_F(DispatchTest, ReportErrorStopsTheRun) {
