@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/report/memory_sink.h"
 #include "runner/report/report_helpers.h"
 
 namespace runner {
@@ -13,21 +14,10 @@ namespace {
 
 constexpr std::string_view kCause = "SIGBUS (bus error)";
 
-// Collects what write_results_section writes.
-class StringSink : public Sink {
- public:
-  platform::Status write(std::string_view bytes) override {
-    text += bytes;
-    return {};
-  }
-  platform::Status flush() override { return {}; }
-  std::string text;
-};
-
 std::string written(const std::vector<RunTally::Entry>& entries, std::string_view title) {
-  StringSink sink;
+  MemorySink sink;
   (void)write_results_section(sink, entries, title);
-  return sink.text;
+  return sink.text();
 }
 
 std::string kept(KeptSection& section, const std::vector<RunTally::Entry>& entries,
