@@ -113,7 +113,8 @@ def main():
     listed = listed_tests(args.ours, base_env)
     runs = []
     for label, extra, argv in (
-        ("threads, 1 worker", {}, ["--test-threads", "1"]),
+        # No flag at all: a suite written for serial runs passes as it is.
+        ("threads, no flags", {}, []),
         ("processes, %d workers" % args.workers, {"TEST_RUNNER_ISOLATION": "process"},
          ["--test-threads", str(args.workers)]),
     ):
@@ -131,7 +132,7 @@ def main():
     # under GoogleTest too) is flaky in itself, and is listed instead of
     # compared.
     flaky = set()
-    modes = {"threads, 1 worker": ({}, ["--test-threads", "1"]),
+    modes = {"threads, no flags": ({}, []),
              runs[1][0]: ({"TEST_RUNNER_ISOLATION": "process"}, [])}
     for name in sorted(expected):
         differing = [r[0] for r in runs if r[1].get(name) != expected[name]]

@@ -206,9 +206,16 @@ JsonReport::Describe json_describer() {
 
 // The environment as the runner reads it: GoogleTest's sharding variables
 // stand for the runner's own unless those are set, and an XML output flag
-// names the report file.
+// names the report file. Tests run one at a time unless the run asks for
+// more (TEST_RUNNER_THREADS, or --test-threads, which the runner puts
+// first) or gives each test a process of its own: a suite written for
+// GoogleTest's serial runs shares its process's state between tests.
 runner::EnvLookup runner_environment() {
   std::map<std::string, std::string, std::less<>> overrides;
+  if (!platform::get_env("TEST_RUNNER_THREADS") &&
+      platform::get_env("TEST_RUNNER_ISOLATION") != std::optional<std::string>("process")) {
+    overrides["TEST_RUNNER_THREADS"] = "1";
+  }
   const auto alias = [&](const char* runner_name, const char* gtest_name) {
     if (platform::get_env(runner_name)) return;
     if (const auto value = platform::get_env(gtest_name)) overrides[runner_name] = *value;
