@@ -52,13 +52,18 @@ struct LaneQueue {
   bool closed = false;
 };
 
+// Lanes start tests' threads only above this many workers.
+constexpr std::uint64_t kLeastWorkersForLanes = 2;
+
 // One lane: takes the next test handed over, starts its thread, waits for
 // the thread to end and only then sends the result, so that the thread's
 // own ends (its thread_local objects) are over before the result is
 // reported. Making a thread costs the system far more than a trivial test:
-// with several workers, one lane each makes them side by side instead of
-// one after another on the coordinating thread, which still decides what
-// starts when and makes every report call.
+// with more than two workers, one lane each makes them side by side instead
+// of one after another on the coordinating thread, which still decides what
+// starts when and makes every report call. At two, the lane's extra hand-off
+// costs more than the side-by-side starts save, so the coordinator starts
+// them itself.
 void run_lane(LaneQueue& queue, Channel<Arrival>& channel, const Spawn& spawn) {
   for (;;) {
     LaneQueue::Job job;
@@ -145,7 +150,9 @@ class Dispatcher {
   // Up to the worker count at once; results are reported as they arrive, and
   // a test still running at its deadline gets one test_running_long.
   bool run_concurrently(const std::vector<std::size_t>& ids) {
-    open_lanes(std::min<std::uint64_t>(config_.workers, ids.size()));
+    if (config_.workers > kLeastWorkersForLanes) {
+      open_lanes(std::min<std::uint64_t>(config_.workers, ids.size()));
+    }
     std::deque<std::pair<std::size_t, Clock::time_point>> deadlines;
     std::size_t next = 0;
     std::size_t in_flight = 0;

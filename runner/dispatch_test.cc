@@ -311,17 +311,23 @@ TEST_F(DispatchTest, IgnoredAndNotRunTestsAreReportedWithoutRunning) {
   EXPECT_EQ(tally.ignored, 2u);
 }
 
+// Two workers start the tests' threads on the coordinator, three on lanes.
 TEST_F(DispatchTest, MultiWorkerRunReportsEveryTestAndKeepsCapturesApart) {
-  config.workers = 2;
-  run({make("a", prints_letters<'a'>), make("b", prints_letters<'b'>), make("c", passes),
-       make("d", fails)});
-  ASSERT_EQ(writer.finished.size(), 4u);
-  EXPECT_EQ(writer.result_of("a")->output, std::string(200, 'a'));
-  EXPECT_EQ(writer.result_of("b")->output, std::string(200, 'b'));
-  EXPECT_EQ(writer.result_of("c")->output, "hello from c\n");
-  EXPECT_EQ(tally.passed, 3u);
-  EXPECT_EQ(tally.failed, 1u);
-  EXPECT_THAT(writer.calls, Not(::testing::Contains(HasSubstr("long"))));
+  for (std::uint64_t workers : {2u, 3u}) {
+    SCOPED_TRACE(workers);
+    config.workers = workers;
+    writer = RecordingWriter{};
+    tally = RunTally{};
+    run({make("a", prints_letters<'a'>), make("b", prints_letters<'b'>), make("c", passes),
+         make("d", fails)});
+    ASSERT_EQ(writer.finished.size(), 4u);
+    EXPECT_EQ(writer.result_of("a")->output, std::string(200, 'a'));
+    EXPECT_EQ(writer.result_of("b")->output, std::string(200, 'b'));
+    EXPECT_EQ(writer.result_of("c")->output, "hello from c\n");
+    EXPECT_EQ(tally.passed, 3u);
+    EXPECT_EQ(tally.failed, 1u);
+    EXPECT_THAT(writer.calls, Not(::testing::Contains(HasSubstr("long"))));
+  }
 }
 
 TEST_F(DispatchTest, LongRunningNoticeComesOnceAndOnlyForATestStillRunning) {
@@ -456,13 +462,14 @@ TEST_F(DispatchTest, WouldBlockRunsTheTestOnTheCallingThread) {
   EXPECT_EQ(current_capture(), nullptr) << "the calling thread's capture is put back";
 }
 
-// With several workers the threads are made on the workers' lanes: the
-// coordinator learns of the error as it would of a result, and stops there.
+// With more than two workers the threads are made on the workers' lanes:
+// the coordinator learns of the error as it would of a result, and stops
+// there. With fewer it makes them itself.
 TEST_F(DispatchTest, OtherSpawnErrorsStopTheRun) {
   config.spawn = [](std::string, std::function<void()>) -> platform::Result<platform::Thread> {
     return platform::Error::custom(platform::ErrorKind::OutOfMemory, "no room");
   };
-  for (std::uint64_t workers : {1u, 2u}) {
+  for (std::uint64_t workers : {1u, 2u, 3u}) {
     SCOPED_TRACE(workers);
     config.workers = workers;
     writer = RecordingWriter{};
