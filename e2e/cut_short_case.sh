@@ -70,12 +70,16 @@ check_json() {
 # (check_junit.sh); t3 is a failure naming the interrupt and the failure
 # count is the failure elements'.
 # With --whole (the XML_OUTPUT_FILE layout) every test is listed and the
-# counts are those of the elements.
+# counts are those of the elements; t4, where the run never started it, is
+# not run for the interrupt, and t5 is the ignored test it would have been.
 check_junit_document() {
   local what=$1 file=$2 whole=${3:-}
   "$here/check_junit.sh" $whole "$file" >"$work/view" || fail "$what: the document is not sound"
   if [ -n "$whole" ]; then
-    jq -e '.tests == 5 and ([.testcases[].name] | sort) == ["t1", "t2", "t3", "t4", "t5"]' \
+    jq -e '.tests == 5 and ([.testcases[].name] | sort) == ["t1", "t2", "t3", "t4", "t5"]
+             and (.testcases | map(select(.name == "t4"))[0].skipped
+                  | . == null or (.message | startswith("not run: the run was interrupted by SIG")))
+             and (.testcases | map(select(.name == "t5"))[0].skipped.message == "needs a network")' \
       "$work/view" >/dev/null || fail "$what: the document reads $(cat "$work/view")"
   fi
   jq -e --arg m "$message" '

@@ -48,8 +48,8 @@ printed() {
 }
 
 # The reports of the run that t4 ended by aborting: t1 passed, t2 failed,
-# t4 crashed; XML_OUTPUT_FILE has t5 as not run; standard error has what
-# the three printed.
+# t4 crashed; XML_OUTPUT_FILE has t5, which the run never reached, as the
+# ignored test it is; standard error has what the three printed.
 check_crash() {
   local format=$1
   case $format in
@@ -74,7 +74,7 @@ check_crash() {
     fail "crash: $format: XML_OUTPUT_FILE is not sound"
   jq -e --arg m "$crashed" '.tests == 4 and .failures == 2 and .skipped == 1
            and (.testcases | map(select(.name == "t4"))[0].failure.message == $m)
-           and (.testcases | map(select(.name == "t5"))[0].skipped.message == "not run: the test process crashed")' \
+           and (.testcases | map(select(.name == "t5"))[0].skipped.message == "needs a network")' \
     "$work/view" >/dev/null || fail "crash: $format: XML_OUTPUT_FILE reads $(cat "$work/view")"
   local t
   for t in t1 t2 t4; do

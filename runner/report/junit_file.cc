@@ -211,6 +211,17 @@ std::string JunitFileWriter::suite_open(const Counts& counts,
 // The end of the document, after the last test case.
 constexpr std::string_view kFileEnd = "</testsuite>\n</testsuites>\n";
 
+// A test the run never reached: skipped, saying why, unless it is one the
+// run would only have reported as ignored, which says so whatever ended the
+// run first.
+std::string JunitFileWriter::not_run_case(const TestDescriptor& desc,
+                                          std::string_view reason) const {
+  const std::string message =
+      desc.ignored ? std::string(desc.ignore_message.value_or("")) : std::string(reason);
+  return testcase_open(desc, std::chrono::nanoseconds{0}) + "><skipped message=\"" +
+         xml_attribute_escape(message) + "\"/></testcase>\n";
+}
+
 std::vector<std::size_t> JunitFileWriter::never_started() const {
   std::vector<std::size_t> ids;
   if (!board_) return ids;
@@ -234,9 +245,7 @@ IoStatus JunitFileWriter::end_run(const RunTally& tally) {
   });
   for (std::size_t id : not_run) {
     if (!status) break;
-    status =
-        sink_.write(testcase_open(board_->tests()[id], std::chrono::nanoseconds{0}) +
-                    "><skipped message=\"" + xml_attribute_escape(reason) + "\"/></testcase>\n");
+    status = sink_.write(not_run_case(board_->tests()[id], reason));
   }
   if (status) status = sink_.write(kFileEnd);
   if (status) status = sink_.flush();
@@ -248,8 +257,7 @@ void JunitFileWriter::render_not_run() const {
   not_run_rendered_ = true;
   const std::span<const std::size_t> order = board_->start_order();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    not_run_.append(testcase_open(board_->tests()[*it], std::chrono::nanoseconds{0}) +
-                    "><skipped message=\"" + std::string(kCrashNotRun) + "\"/></testcase>\n");
+    not_run_.append(not_run_case(board_->tests()[*it], kCrashNotRun));
     not_run_ends_.push_back(not_run_.length());
   }
 }

@@ -29,6 +29,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/board.h"
@@ -84,6 +85,7 @@ class JunitFileWriter : public RunEvents, public CrashEndingSource {
   static void count(const CompletedTest& test, Counts& counts);
   // The tests of the run's list not yet started, in the dispatcher's order.
   std::vector<std::size_t> never_started() const;
+  std::string not_run_case(const TestDescriptor& desc, std::string_view reason) const;
   // Renders not_run_ once the dispatcher's order is known.
   void render_not_run() const;
 
