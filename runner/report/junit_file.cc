@@ -68,7 +68,7 @@ std::string failure_attributes(const FailureText& failure, const Outcome& outcom
 // rerunFailure when it never did): its notice as the text, as a failure's,
 // and what it printed before as its system-out, where Jenkins reads it.
 template <typename Text, typename Output>
-void write_failed_attempts(const CompletedTest& test, Text&& text, Output&& output) {
+void write_attempts_with_notices(const CompletedTest& test, Text&& text, Output&& output) {
   const std::string tag = test.flaky() ? "flakyFailure" : "rerunFailure";
   for (const FailedAttempt& attempt : test.failed_attempts) {
     const FailureText failure =
@@ -161,7 +161,7 @@ void JunitFileWriter::write_testcase(const CompletedTest& test, Text&& text,
         return;
       }
       text(">\n");
-      write_failed_attempts(test, text, output);
+      write_attempts_with_notices(test, text, output);
       if (shows_output) {
         text("<system-out>");
         output(test.stdout_bytes);
@@ -191,7 +191,7 @@ void JunitFileWriter::write_testcase(const CompletedTest& test, Text&& text,
   text("</failure>");
   if (!test.failed_attempts.empty()) {
     text("\n");
-    write_failed_attempts(test, text, output);
+    write_attempts_with_notices(test, text, output);
   }
   text("</testcase>\n");
 }
